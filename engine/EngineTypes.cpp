@@ -1,0 +1,21 @@
+#include "engine/EngineTypes.h"
+
+#include "engine/content/Fields.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/content/Template.h"
+
+namespace Tarnwick {
+
+void RegisterEngineTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TypeRegistry& r = TypeRegistry::Get();
+    // Assets
+    r.AddAsset<Template>("Template");
+    r.AddAsset<SceneAsset>("Scene");
+    r.AddAsset<ProjectSettings>("ProjectSettings");
+    // Components
+}
+
+}  // namespace Tarnwick

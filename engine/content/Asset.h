@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace Tarnwick {
+
+class JsonValue;
+struct ReadContext;
+struct TypeInfo;
+
+// Something loaded from the content folder. Its id is its path without extension
+// ("Items/wood"); the same id always gives the same object, so identity comparisons work.
+// Assets live as long as their content store and never change after loading.
+class Asset : public Object {
+public:
+    const std::string& AssetId() const { return asset_id_; }
+    const std::string& SourceFile() const { return source_file_; }
+    const TypeInfo* GetTypeInfo() const { return type_; }
+    // False when the file had errors; such an asset is left out of folder listings and lookups.
+    bool IsLoaded() const { return loaded_; }
+
+    // Reads the asset's settings from its JSON file. Default: the registered field table.
+    virtual void Read(const JsonValue& root, ReadContext& ctx);
+    // After every asset of the content folder has been read: check and derive. Default: nothing.
+    virtual void OnLoaded(ReadContext& ctx) {}
+
+private:
+    friend class ContentStore;
+    std::string asset_id_;
+    std::string source_file_;
+    const TypeInfo* type_ = nullptr;
+    bool loaded_ = false;
+};
+
+// A non-JSON file of the content folder (picture, sound, model) whose kind has no loader of its own.
+class FileAsset : public Asset {
+public:
+    const std::string& Path() const { return SourceFile(); }
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,66 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/Asset.h"
+#include "engine/content/Json.h"
+
+namespace Tarnwick {
+
+struct ReadContext;
+
+// The content folder: every asset by id (its path without extension), loaded once.
+// Bad files never stop the load: each error names file and line, and the asset is skipped.
+class ContentStore {
+public:
+    explicit ContentStore(std::filesystem::path root);
+    ~ContentStore();
+    ContentStore(const ContentStore&) = delete;
+    ContentStore& operator=(const ContentStore&) = delete;
+
+    // Reads every file under the root. Returns true when there was no error.
+    bool LoadAll();
+    const std::vector<std::string>& Errors() const { return errors_; }
+    void AddError(std::string message) { errors_.push_back(std::move(message)); }
+    const std::filesystem::path& Root() const { return root_; }
+
+    // A loaded asset by id, or nullptr.
+    const Asset* Find(std::string_view id) const;
+    template <typename T>
+    const T* Get(std::string_view id) const {
+        return dynamic_cast<const T*>(Find(id));
+    }
+    // Also assets whose file had errors (references keep pointing at them).
+    const Asset* FindAny(std::string_view id) const;
+
+    // The loaded assets of type T under a folder and its subfolders, sorted by path.
+    template <typename T>
+    std::vector<const T*> LoadFolder(std::string_view folder) const {
+        std::vector<const T*> out;
+        for (const Asset* a : InFolder(folder))
+            if (auto* t = dynamic_cast<const T*>(a)) out.push_back(t);
+        return out;
+    }
+    std::vector<const Asset*> InFolder(std::string_view folder) const;
+    const std::vector<std::unique_ptr<Asset>>& All() const { return assets_; }
+
+    // Loaders for non-JSON files by extension (".png"); other files become FileAsset.
+    using FileLoader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, ReadContext& ctx)>;
+    static void RegisterFileKind(const std::string& extension, FileLoader loader);
+
+private:
+    Asset* Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file);
+
+    std::filesystem::path root_;
+    std::vector<std::unique_ptr<Asset>> assets_;  // sorted by path
+    std::vector<std::unique_ptr<JsonValue>> documents_;  // templates and scenes point into these
+    std::unordered_map<std::string, Asset*> by_id_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,299 @@
+#include "engine/content/Json.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace Tarnwick {
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
+    if (kind != Kind::Object) return nullptr;
+    for (auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+const char* JsonValue::KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Null: return "null";
+        case Kind::Bool: return "a boolean";
+        case Kind::Number: return "a number";
+        case Kind::String: return "a string";
+        case Kind::Array: return "an array";
+        case Kind::Object: return "an object";
+    }
+    return "?";
+}
+
+namespace {
+
+class Parser {
+public:
+    Parser(std::string_view text, int max_depth) : s_(text), max_depth_(max_depth) {}
+
+    JsonParseResult Run() {
+        JsonParseResult r;
+        auto v = std::make_unique<JsonValue>();
+        SkipSpace();
+        if (ParseValue(*v, 0)) {
+            SkipSpace();
+            if (pos_ < s_.size()) Fail("unexpected text after the JSON value");
+        }
+        if (!error_.empty()) {
+            r.error = error_;
+            r.line = err_line_;
+            r.column = err_col_;
+            return r;
+        }
+        r.value = std::move(v);
+        return r;
+    }
+
+private:
+    bool Fail(const std::string& msg) {
+        if (error_.empty()) {
+            error_ = msg;
+            err_line_ = line_;
+            err_col_ = static_cast<int>(pos_ - line_start_) + 1;
+        }
+        return false;
+    }
+
+    void SkipSpace() {
+        while (pos_ < s_.size()) {
+            char c = s_[pos_];
+            if (c == '\n') {
+                ++line_;
+                line_start_ = ++pos_;
+            } else if (c == ' ' || c == '\t' || c == '\r') {
+                ++pos_;
+            } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
+                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+            } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
+                pos_ += 2;
+                while (pos_ + 1 < s_.size() && !(s_[pos_] == '*' && s_[pos_ + 1] == '/')) {
+                    if (s_[pos_] == '\n') {
+                        ++line_;
+                        line_start_ = pos_ + 1;
+                    }
+                    ++pos_;
+                }
+                if (pos_ + 1 >= s_.size()) {
+                    pos_ = s_.size();
+                    Fail("unterminated comment");
+                    return;
+                }
+                pos_ += 2;
+            } else {
+                break;
+            }
+        }
+    }
+
+    void Mark(JsonValue& v) {
+        v.line = line_;
+        v.column = static_cast<int>(pos_ - line_start_) + 1;
+    }
+
+    bool ParseValue(JsonValue& v, int depth) {
+        if (!error_.empty()) return false;
+        if (depth > max_depth_) return Fail("nesting too deep");
+        Mark(v);
+        if (pos_ >= s_.size()) return Fail("unexpected end of file");
+        char c = s_[pos_];
+        switch (c) {
+            case '{': return ParseObject(v, depth);
+            case '[': return ParseArray(v, depth);
+            case '"': v.kind = JsonValue::Kind::String; return ParseString(v.string);
+            case 't': return Literal("true", v, JsonValue::Kind::Bool, true);
+            case 'f': return Literal("false", v, JsonValue::Kind::Bool, false);
+            case 'n': return Literal("null", v, JsonValue::Kind::Null, false);
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(v);
+                return Fail(std::string("unexpected character '") + c + "'");
+        }
+    }
+
+    bool Literal(std::string_view word, JsonValue& v, JsonValue::Kind kind, bool b) {
+        if (s_.substr(pos_, word.size()) != word) return Fail("invalid literal");
+        pos_ += word.size();
+        v.kind = kind;
+        v.boolean = b;
+        return true;
+    }
+
+    bool ParseNumber(JsonValue& v) {
+        size_t start = pos_;
+        bool integer = true;
+        if (s_[pos_] == '-') ++pos_;
+        auto digits = [&] {
+            size_t d = pos_;
+            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+            return pos_ > d;
+        };
+        if (!digits()) return Fail("invalid number");
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            integer = false;
+            ++pos_;
+            if (!digits()) return Fail("invalid number");
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            integer = false;
+            ++pos_;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (!digits()) return Fail("invalid number");
+        }
+        std::string text(s_.substr(start, pos_ - start));
+        v.kind = JsonValue::Kind::Number;
+        v.number = std::strtod(text.c_str(), nullptr);
+        v.is_integer = integer;
+        return true;
+    }
+
+    static void AppendUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool Hex4(uint32_t& out) {
+        if (pos_ + 4 > s_.size()) return Fail("invalid \\u escape");
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = s_[pos_++];
+            out <<= 4;
+            if (c >= '0' && c <= '9') out |= c - '0';
+            else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
+            else return Fail("invalid \\u escape");
+        }
+        return true;
+    }
+
+    bool ParseString(std::string& out) {
+        ++pos_;  // opening quote
+        while (true) {
+            if (pos_ >= s_.size()) return Fail("unterminated string");
+            char c = s_[pos_++];
+            if (c == '"') return true;
+            if (c == '\n') return Fail("line break inside a string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos_ >= s_.size()) return Fail("unterminated string");
+            char e = s_[pos_++];
+            switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    uint32_t cp;
+                    if (!Hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 1 < s_.size() && s_[pos_] == '\\' &&
+                        s_[pos_ + 1] == 'u') {
+                        pos_ += 2;
+                        uint32_t lo;
+                        if (!Hex4(lo)) return false;
+                        if (lo >= 0xDC00 && lo < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    }
+                    AppendUtf8(out, cp);
+                    break;
+                }
+                default: return Fail("invalid escape in string");
+            }
+        }
+    }
+
+    bool ParseArray(JsonValue& v, int depth) {
+        v.kind = JsonValue::Kind::Array;
+        ++pos_;
+        SkipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ']') {
+            ++pos_;
+            return true;
+        }
+        while (true) {
+            SkipSpace();
+            v.items.emplace_back();
+            if (!ParseValue(v.items.back(), depth + 1)) return false;
+            SkipSpace();
+            if (pos_ >= s_.size()) return Fail("unterminated array");
+            if (s_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (s_[pos_] == ']') {
+                ++pos_;
+                return true;
+            }
+            return Fail("expected ',' or ']' in array");
+        }
+    }
+
+    bool ParseObject(JsonValue& v, int depth) {
+        v.kind = JsonValue::Kind::Object;
+        ++pos_;
+        SkipSpace();
+        if (pos_ < s_.size() && s_[pos_] == '}') {
+            ++pos_;
+            return true;
+        }
+        while (true) {
+            SkipSpace();
+            if (pos_ >= s_.size() || s_[pos_] != '"') return Fail("expected a key string in object");
+            std::string key;
+            if (!ParseString(key)) return false;
+            for (auto& m : v.members)
+                if (m.first == key) return Fail("duplicate key \"" + key + "\"");
+            SkipSpace();
+            if (pos_ >= s_.size() || s_[pos_] != ':') return Fail("expected ':' after key");
+            ++pos_;
+            SkipSpace();
+            v.members.emplace_back(std::move(key), JsonValue());
+            if (!ParseValue(v.members.back().second, depth + 1)) return false;
+            SkipSpace();
+            if (pos_ >= s_.size()) return Fail("unterminated object");
+            if (s_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (s_[pos_] == '}') {
+                ++pos_;
+                return true;
+            }
+            return Fail("expected ',' or '}' in object");
+        }
+    }
+
+    std::string_view s_;
+    int max_depth_;
+    size_t pos_ = 0;
+    int line_ = 1;
+    size_t line_start_ = 0;
+    std::string error_;
+    int err_line_ = 0;
+    int err_col_ = 0;
+};
+
+}  // namespace
+
+JsonParseResult ParseJson(std::string_view text, int max_depth) { return Parser(text, max_depth).Run(); }
+
+}  // namespace Tarnwick

@@ -1,0 +1,41 @@
+#include "engine/content/SceneAsset.h"
+
+#include "engine/core/Scene.h"
+
+namespace Tarnwick {
+
+void SceneAsset::Read(const JsonValue& root, ReadContext& ctx) {
+    const std::string& id = AssetId();
+    scene_name_ = id.substr(id.rfind('/') + 1);
+    for (auto& [key, value] : root.members) {
+        if (key == "$type" || key == "$schema") continue;
+        if (key != "objects") {
+            ctx.Error(value, "unknown key '" + key + "' of a scene");
+            continue;
+        }
+        if (!value.IsArray()) {
+            ctx.Error(value, "expected an array of objects");
+            continue;
+        }
+        for (auto& item : value.items) {
+            TemplateNode node;
+            if (TemplateNode::Parse(item, node, ctx, "Object")) objects_.push_back(std::move(node));
+        }
+    }
+}
+
+void SceneAsset::OnLoaded(ReadContext& ctx) {
+    // Scene-level paths start with a root object's name.
+    TemplateNode all;
+    all.children = objects_;
+    for (auto& o : objects_) all.path_checks.insert(all.path_checks.end(), o.path_checks.begin(), o.path_checks.end());
+    all.CheckPaths(ctx, nullptr);
+}
+
+void SceneAsset::Build(Scene& scene) const {
+    TemplateBuilder builder(scene, SourceFile());
+    for (auto& node : objects_) builder.Build(node, nullptr, true);
+    builder.Finish();
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,305 @@
+#include "engine/content/Template.h"
+
+#include <algorithm>
+
+#include "engine/content/ContentStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace Tarnwick {
+namespace {
+
+const std::string& EffectiveName(const TemplateNode& n) {
+    if (!n.has_name && n.instance) return n.instance->Root().name;
+    return n.name;
+}
+
+// Reads settings into a throwaway instance, so that errors show at load time rather than in play.
+void Validate(const TypeInfo* type, const JsonValue& settings, ReadContext& ctx,
+              std::vector<TemplateNode::PathCheck>& checks) {
+    std::unique_ptr<Object> probe = type->create();
+    std::vector<ObjectRefRequest> refs;
+    auto* saved = ctx.object_refs;
+    ctx.object_refs = &refs;
+    type->ReadObject(type->self(probe.get()), settings, ctx, {"$type"});
+    ctx.object_refs = saved;
+    for (auto& r : refs) checks.push_back({r.path, r.line, r.field});
+}
+
+bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name,
+                   std::vector<TemplateNode::PathCheck>& checks) {
+    if (!v.IsObject()) {
+        ctx.Error(v, std::string("expected an object, found ") + JsonValue::KindName(v.kind));
+        return false;
+    }
+    out.line = v.line;
+    out.name = default_name;
+    int errors_before = ctx.error_count;
+    if (const JsonValue* t = v.Find("template")) {
+        const Asset* a = t->IsString() ? ctx.FindAsset(t->string) : nullptr;
+        out.instance = dynamic_cast<const Template*>(a);
+        if (!out.instance) {
+            ctx.Error(*t, t->IsString() ? "unknown template '" + t->string + "'" : "expected a template id string");
+            return false;
+        }
+    }
+    for (auto& [key, value] : v.members) {
+        ctx.field = key;
+        if (key == "$type" || key == "$schema" || key == "template") {
+        } else if (key == "name") {
+            FieldCodec<std::string>::Read(value, out.name, ctx);
+            out.has_name = true;
+        } else if (key == "position") {
+            FieldCodec<Vec3>::Read(value, out.position, ctx);
+            out.has_position = true;
+        } else if (key == "rotation") {
+            FieldCodec<Quat>::Read(value, out.rotation, ctx);
+            out.has_rotation = true;
+        } else if (key == "scale") {
+            FieldCodec<Vec3>::Read(value, out.scale, ctx);
+            out.has_scale = true;
+        } else if (key == "layer") {
+            FieldCodec<int>::Read(value, out.layer, ctx);
+            if (out.layer < 0 || out.layer > 31) ctx.Error(value, "layer must be 0 to 31");
+            out.has_layer = true;
+        } else if (key == "active") {
+            FieldCodec<bool>::Read(value, out.active, ctx);
+            out.has_active = true;
+        } else if (key == "components") {
+            if (!value.IsArray()) {
+                ctx.Error(value, "expected an array of components");
+                continue;
+            }
+            for (size_t i = 0; i < value.items.size(); ++i) {
+                const JsonValue& c = value.items[i];
+                ctx.field = "components[" + std::to_string(i) + "]";
+                const JsonValue* type_name = c.Find("$type");
+                if (!c.IsObject() || !type_name || !type_name->IsString()) {
+                    ctx.Error(c, "a component needs \"$type\"");
+                    continue;
+                }
+                const TypeInfo* type = TypeRegistry::Get().Find(type_name->string, TypeInfo::Kind::Component);
+                if (!type) {
+                    ctx.Error(*type_name, "unknown component type '" + type_name->string + "'");
+                    continue;
+                }
+                ctx.field = type->name;
+                Validate(type, c, ctx, checks);
+                out.components.push_back({type, &c});
+            }
+        } else if (key == "overrides") {
+            if (!out.instance) {
+                ctx.Error(value, "overrides need \"template\"");
+                continue;
+            }
+            if (!value.IsObject()) {
+                ctx.Error(value, "expected an object of \"path/ComponentType\": settings");
+                continue;
+            }
+            for (auto& [target, settings] : value.members) {
+                size_t slash = target.rfind('/');
+                std::string path = slash == std::string::npos ? "" : target.substr(0, slash);
+                std::string type_name = slash == std::string::npos ? target : target.substr(slash + 1);
+                ctx.field = "overrides." + target;
+                const TypeInfo* type = TypeRegistry::Get().Find(type_name, TypeInfo::Kind::Component);
+                if (!type) {
+                    ctx.Error(settings, "unknown component type '" + type_name + "'");
+                    continue;
+                }
+                Validate(type, settings, ctx, checks);
+                out.overrides.push_back({path, type, &settings, settings.line});
+            }
+        } else if (key == "children") {
+            if (!value.IsArray()) {
+                ctx.Error(value, "expected an array of objects");
+                continue;
+            }
+            for (auto& child : value.items) {
+                TemplateNode n;
+                std::string field = ctx.field;
+                if (ParseNodeImpl(child, n, ctx, "Object", checks)) out.children.push_back(std::move(n));
+                ctx.field = field;
+            }
+        } else {
+            ctx.Error(value, "unknown key '" + key + "' of an object");
+        }
+    }
+    ctx.field.clear();
+    return ctx.error_count == errors_before;
+}
+
+}  // namespace
+
+bool TemplateNode::Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name) {
+    return ParseNodeImpl(v, out, ctx, default_name, out.path_checks);
+}
+
+bool TemplateNode::HasPath(std::string_view path) const {
+    if (path.empty()) return true;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    auto search = [&](const std::vector<TemplateNode>& kids) {
+        for (auto& c : kids)
+            if (EffectiveName(c) == head && c.HasPath(rest)) return true;
+        return false;
+    };
+    if (search(children)) return true;
+    return instance && search(instance->Root().children);
+}
+
+namespace {
+bool Instances(const TemplateNode& node, const Template* target, int depth) {
+    if (depth > 32) return true;
+    if (node.instance && (node.instance == target || Instances(node.instance->Root(), target, depth + 1))) return true;
+    for (auto& c : node.children)
+        if (Instances(c, target, depth)) return true;
+    return false;
+}
+
+void CheckOverrides(const TemplateNode& node, ReadContext& ctx) {
+    for (auto& o : node.overrides) {
+        if (node.instance->Root().HasPath(o.path)) continue;
+        ctx.field = "overrides";
+        ctx.Error(o.line, "template '" + node.instance->AssetId() + "' has no object '" + o.path + "'");
+    }
+    for (auto& c : node.children) CheckOverrides(c, ctx);
+}
+}  // namespace
+
+void TemplateNode::CheckPaths(ReadContext& ctx, const Template* self) const {
+    if (self && Instances(*this, self, 0)) {
+        ctx.Error(line, "template '" + self->AssetId() + "' contains an instance of itself");
+        return;
+    }
+    CheckOverrides(*this, ctx);
+    for (auto& p : path_checks) {
+        if (HasPath(p.path)) continue;
+        ctx.field = p.field;
+        ctx.Error(p.line, "object path '" + p.path + "' names no object here");
+    }
+    ctx.field.clear();
+}
+
+TemplateBuilder::TemplateBuilder(Scene& scene, const std::string& file) : scene_(scene), file_(file) {}
+
+SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* parent, bool scene_level) {
+    return BuildNode(node, parent, nullptr, scene_level);
+}
+
+void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json, SceneObject* ref_root) {
+    ReadContext ctx;
+    ctx.file = file_;
+    ctx.errors = &errors_;
+    ctx.object_refs = &scratch_refs_;
+    ctx.field = type->name;
+    type->ReadObject(type->self(c), json, ctx, {"$type"});
+    for (auto& r : scratch_refs_) refs_.push_back({std::move(r), ref_root});
+    scratch_refs_.clear();
+}
+
+SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root,
+                                        bool scene_level) {
+    SceneObject* obj;
+    if (node.instance && depth_ > 32) {
+        errors_.push_back(file_ + ":" + std::to_string(node.line) + ": templates nested too deep");
+        return scene_.CreateObject(node.name, parent);
+    }
+    if (node.instance) {
+        const TemplateNode& inner = node.instance->Root();
+        ++depth_;
+        std::string saved = file_;
+        file_ = node.instance->SourceFile();
+        obj = BuildNode(inner, parent, nullptr, false);
+        file_ = saved;
+        --depth_;
+    } else {
+        obj = scene_.CreateObject(node.name, parent);
+    }
+    // Paths in a template start at its root; in a scene, at a root object's name.
+    if (!ref_root && !scene_level) ref_root = obj;
+    if (node.has_name || !node.instance) obj->SetName(node.name);
+    Transform& t = obj->GetTransform();
+    if (node.has_position || !node.instance) t.SetLocalPosition(node.position);
+    if (node.has_rotation || !node.instance) t.SetLocalRotation(node.rotation);
+    if (node.has_scale || !node.instance) t.SetLocalScale(node.scale);
+    if (node.has_layer || !node.instance) obj->SetLayer(node.layer);
+    if (node.has_active || !node.instance) obj->SetActive(node.active);
+
+    for (auto& o : node.overrides) {
+        SceneObject* target = obj->Find(o.path);
+        if (!target) continue;
+        for (auto& c : target->Components()) {
+            if (c->GetTypeInfo() == o.type && !c->IsRemoved()) {
+                ReadSettings(c.get(), o.type, *o.settings, ref_root);
+                break;
+            }
+        }
+    }
+    for (auto& spec : node.components) {
+        std::unique_ptr<Object> made = spec.type->create();
+        auto* c = static_cast<Component*>(made.release());
+        c->type_ = spec.type;
+        obj->AttachComponent(std::unique_ptr<Component>(c), false);
+        batch_.push_back(c);
+        ReadSettings(c, spec.type, *spec.settings, ref_root);
+    }
+    for (auto& child : node.children) BuildNode(child, obj, ref_root, scene_level);
+    return obj;
+}
+
+void TemplateBuilder::Finish() {
+    for (auto& p : refs_) {
+        SceneObject* target = nullptr;
+        if (p.root) {
+            target = p.root->Find(p.request.path);
+        } else {
+            // Scene level: the path starts with a root object's name.
+            std::string_view path = p.request.path;
+            size_t slash = path.find('/');
+            std::string_view head = path.substr(0, slash);
+            for (auto& o : scene_.Objects()) {
+                if (!o->Parent() && !o->IsDestroying() && o->Name() == head) {
+                    target = slash == std::string_view::npos ? o.get() : o->Find(path.substr(slash + 1));
+                    if (target) break;
+                }
+            }
+        }
+        if (!target)
+            errors_.push_back(p.request.file + ":" + std::to_string(p.request.line) + ": field '" +
+                              p.request.field + "': object path '" + p.request.path + "' names nothing");
+        p.request.assign(target);
+    }
+    refs_.clear();
+    for (auto& e : errors_) Log::Error(e);
+    errors_.clear();
+    std::vector<Component*> batch;
+    batch.swap(batch_);
+    scene_.FinishCreation(batch);
+}
+
+SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
+                                   SceneObject* parent) const {
+    TemplateBuilder builder(scene, SourceFile());
+    SceneObject* obj = builder.Build(root_, parent);
+    obj->GetTransform().SetPositionAndRotation(position, rotation);
+    builder.Finish();
+    return obj;
+}
+
+SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
+    TemplateBuilder builder(scene, SourceFile());
+    SceneObject* obj = builder.Build(root_, parent);
+    builder.Finish();
+    return obj;
+}
+
+void Template::Read(const JsonValue& root, ReadContext& ctx) {
+    std::string id = AssetId();
+    std::string default_name = id.substr(id.rfind('/') + 1);
+    TemplateNode::Parse(root, root_, ctx, default_name);
+}
+
+void Template::OnLoaded(ReadContext& ctx) { root_.CheckPaths(ctx, this); }
+
+}  // namespace Tarnwick

@@ -1,0 +1,104 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Asset.h"
+#include "engine/content/Fields.h"
+
+namespace Tarnwick {
+
+class Scene;
+class SceneObject;
+class Template;
+
+// One object of a template or scene file: placement, components and children, or an
+// instance of another template with overrides.
+struct TemplateNode {
+    struct ComponentSpec {
+        const TypeInfo* type = nullptr;
+        const JsonValue* settings = nullptr;
+    };
+    // Settings of a component inside an instanced template: "Child/Path/ComponentType".
+    struct Override {
+        std::string path;
+        const TypeInfo* type = nullptr;
+        const JsonValue* settings = nullptr;
+        int line = 0;
+    };
+    struct PathCheck {
+        std::string path;
+        int line = 0;
+        std::string field;
+    };
+
+    std::string name;
+    int line = 0;
+    const Template* instance = nullptr;
+    bool has_name = false, has_position = false, has_rotation = false, has_scale = false;
+    bool has_layer = false, has_active = false;
+    Vec3 position{0.f};
+    Quat rotation{1.f, 0.f, 0.f, 0.f};
+    Vec3 scale{1.f};
+    int layer = 0;
+    bool active = true;
+    std::vector<ComponentSpec> components;
+    std::vector<Override> overrides;
+    std::vector<TemplateNode> children;
+    std::vector<PathCheck> path_checks;  // object paths named by component settings, checked once all templates exist
+
+    // Parses one node; errors go to ctx. Returns false when the node is unusable.
+    static bool Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name);
+    // Reports object paths and override targets that name nothing in this node's tree, and
+    // instance cycles through `self`. Runs once every template has been read.
+    void CheckPaths(ReadContext& ctx, const Template* self) const;
+    bool HasPath(std::string_view path) const;
+};
+
+// Builds scene objects from nodes: one batch, whose creation steps run together at the end.
+class TemplateBuilder {
+public:
+    TemplateBuilder(Scene& scene, const std::string& file);
+    // scene_level: object paths in settings start at a scene root object's name.
+    SceneObject* Build(const TemplateNode& node, SceneObject* parent, bool scene_level = false);
+    // Resolves object references, then runs the creation steps of everything built.
+    void Finish();
+
+private:
+    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root, bool scene_level);
+    void ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json, SceneObject* ref_root);
+
+    struct PendingRef {
+        ObjectRefRequest request;
+        SceneObject* root;  // null: resolve from the scene's root objects
+    };
+    Scene& scene_;
+    std::string file_;
+    std::vector<Component*> batch_;
+    std::vector<PendingRef> refs_;
+    std::vector<ObjectRefRequest> scratch_refs_;
+    std::vector<std::string> errors_;
+    int depth_ = 0;
+};
+
+// A reusable tree of scene objects with their components and settings.
+class Template : public Asset {
+public:
+    static void Describe(Fields<Template>&) {}
+
+    const TemplateNode& Root() const { return root_; }
+    // A fresh copy at a world position and rotation, optionally under a parent.
+    SceneObject* Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr) const;
+    // A fresh copy with the template's own placement, relative to parent.
+    SceneObject* Instantiate(Scene& scene, SceneObject* parent = nullptr) const;
+
+    void Read(const JsonValue& root, ReadContext& ctx) override;
+    void OnLoaded(ReadContext& ctx) override;
+
+private:
+    TemplateNode root_;
+    bool checked_ = false;
+};
+
+}  // namespace Tarnwick

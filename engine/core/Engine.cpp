@@ -1,0 +1,109 @@
+#include "engine/core/Engine.h"
+
+#include "engine/content/ContentStore.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+
+namespace Tarnwick {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), content_(std::make_unique<ContentStore>(config_.content_dir)) {
+    g_current = this;
+    Platform::SetDataDir(config_.data_dir.empty() ? Platform::DefaultDataDir() : config_.data_dir);
+    Preferences::Reload();
+    if (config_.seed) {
+        Random::Seed(*config_.seed);
+    } else {
+        Random::SeedFromEntropy();
+    }
+    Time::Reset();
+    Time::SetFixedDeltaTime(config_.fixed_step);
+    scene_ = std::make_unique<Scene>("");
+}
+
+Engine::~Engine() {
+    scene_.reset();  // removal steps may still read the content
+    content_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+bool Engine::LoadContent() { return content_->LoadAll(); }
+
+static std::string SceneId(const std::string& name) { return "Scenes/" + name; }
+
+bool Engine::HasScene(const std::string& name) const {
+    return !name.empty() && content_->Get<SceneAsset>(SceneId(name)) != nullptr;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) return false;
+    if (in_frame_) {
+        pending_scene_ = name;
+    } else {
+        DoLoadScene(name);
+    }
+    return true;
+}
+
+Scene& Engine::NewEmptyScene(const std::string& name) {
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(name);
+    return *scene_;
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+    const SceneAsset* asset = content_->Get<SceneAsset>(SceneId(name));
+    if (!asset) return;
+    // The old scene's removal steps run before the new scene's creation steps.
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(name);
+    asset->Build(*scene_);
+    if (on_scene_loaded) on_scene_loaded(*scene_);
+}
+
+void Engine::Frame(float delta_time) {
+    g_current = this;
+    in_frame_ = true;
+    now_ += delta_time;
+    ++frame_count_;
+    Time::SetFrame(delta_time, now_, frame_count_);
+    Scene& scene = *scene_;
+
+    fixed_accumulator_ += delta_time;
+    int steps = 0;
+    const double step = config_.fixed_step;
+    while (fixed_accumulator_ + 1e-9 >= step && steps < config_.max_fixed_steps) {
+        fixed_accumulator_ -= step;
+        ++steps;
+        scene.RunFixedStep(config_.fixed_step);
+    }
+    if (steps == config_.max_fixed_steps) fixed_accumulator_ = 0;  // drop what a slow frame cannot catch up
+
+    scene.RunUpdate();
+    scene.RunRoutines(now_);
+    scene.RunLateUpdate();
+    scene.EndFrame(now_);
+    in_frame_ = false;
+
+    if (!pending_scene_.empty()) {
+        std::string name;
+        name.swap(pending_scene_);
+        DoLoadScene(name);
+    }
+    if (on_frame_end) on_frame_end();
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
+}  // namespace Tarnwick

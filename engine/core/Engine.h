@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Tarnwick {
+
+class ContentStore;
+class Scene;
+
+struct EngineConfig {
+    std::filesystem::path content_dir = "content";
+    std::filesystem::path data_dir;  // empty: the platform default
+    std::optional<uint64_t> seed;    // none: seeded from system entropy
+    float frame_time = 1.f / 60.f;   // fixed frame time of headless runs
+    float fixed_step = 0.02f;        // physics step
+    int max_fixed_steps = 8;         // per frame, so a slow frame cannot spiral
+};
+
+// Owns the content, the current scene and the frame loop. One frame runs, in order:
+// starts, physics steps (each: components, then systems), frame steps, timed routines,
+// late steps, end-of-frame destruction, then a requested scene change.
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine being run, or nullptr.
+    static Engine* Current();
+
+    const EngineConfig& Config() const { return config_; }
+    ContentStore& Content() { return *content_; }
+    // Loads the content folder; false when it had errors (they are in Content().Errors()).
+    bool LoadContent();
+
+    Scene& CurrentScene() { return *scene_; }
+    bool HasScene(const std::string& name) const;
+    // Replaces the current scene by the named one: at once outside a frame, otherwise at the
+    // end of the frame. False (and nothing happens) when there is no such scene.
+    bool LoadScene(const std::string& name);
+    // Replaces the current scene with an empty one of that name (tests, tools).
+    Scene& NewEmptyScene(const std::string& name);
+
+    void Frame(float delta_time);
+    void Frame() { Frame(config_.frame_time); }
+    void RunFrames(int count);
+    uint64_t FrameCount() const { return frame_count_; }
+    double Now() const { return now_; }
+
+    // Called after each frame (the window layer presents there).
+    std::function<void()> on_frame_end;
+    // Called after a scene has been built, before its first frame.
+    std::function<void(Scene&)> on_scene_loaded;
+
+private:
+    void DoLoadScene(const std::string& name);
+
+    EngineConfig config_;
+    std::unique_ptr<ContentStore> content_;
+    std::unique_ptr<Scene> scene_;
+    std::string pending_scene_;
+    bool in_frame_ = false;
+    double now_ = 0;
+    double fixed_accumulator_ = 0;
+    uint64_t frame_count_ = 0;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,216 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+
+namespace Tarnwick {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    // Every object gets its removal steps, so that class-wide lists forget them.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject* o = objects_[i].get();
+        if (!o->destroying_ && !o->GetTransform().Parent()) DestroyNow(o);
+    }
+    Sweep();
+    systems_.clear();
+}
+
+SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, name));
+    SceneObject* o = objects_.back().get();
+    if (parent) o->GetTransform().SetParent(&parent->GetTransform(), false);
+    return o;
+}
+
+void Scene::Register(Component* c) { components_.push_back(c); }
+
+void Scene::FinishCreation(const std::vector<Component*>& batch) {
+    std::vector<Component*> ordered = batch;
+    std::stable_sort(ordered.begin(), ordered.end(), [](Component* a, Component* b) {
+        return a->CreationOrder() < b->CreationOrder();
+    });
+    // A creation step may destroy others of its batch, so hold handles.
+    std::vector<Ref<Component>> refs(ordered.begin(), ordered.end());
+    for (auto& r : refs) {
+        Component* c = r.Get();
+        if (!c || c->created_) continue;
+        c->created_ = true;
+        c->OnCreate();
+    }
+    for (auto& r : refs)
+        if (Component* c = r.Get()) Enable(c);
+}
+
+void Scene::Enable(Component* c) {
+    if (!c->created_ || c->removed_ || c->enable_sent_ || !c->IsActiveAndEnabled()) return;
+    c->enable_sent_ = true;
+    c->OnEnable();
+    if (!c->started_ && !c->removed_) QueueStart(c);
+}
+
+void Scene::Disable(Component* c) {
+    if (!c->enable_sent_) return;
+    c->enable_sent_ = false;
+    c->OnDisable();
+}
+
+void Scene::QueueStart(Component* c) { pending_start_.emplace_back(c); }
+
+void Scene::RunStarts() {
+    // Starts may queue further starts (objects made in a start step); run those too.
+    while (!pending_start_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pending_start_);
+        for (auto& r : batch) {
+            Component* c = r.Get();
+            if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunFixedStep(float dt) {
+    RunStarts();
+    Time::SetInFixedStep(true);
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enable_sent_ && !c->removed_) c->FixedUpdate();
+    }
+    for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FixedStep(dt);
+    Time::SetInFixedStep(false);
+}
+
+void Scene::RunUpdate() {
+    RunStarts();
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enable_sent_ && !c->removed_) c->Update();
+    }
+}
+
+void Scene::RunLateUpdate() {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enable_sent_ && !c->removed_) c->LateUpdate();
+    }
+    for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameEnd();
+}
+
+void Scene::AddRoutine(Component* owner, double due, std::function<void()> fn) {
+    routines_.push_back({Ref<Component>(owner), due, routine_seq_++, routine_pass_, std::move(fn)});
+}
+
+void Scene::RunRoutines(double now) {
+    uint64_t pass = ++routine_pass_;
+    std::vector<Routine> due;
+    auto keep = std::partition(routines_.begin(), routines_.end(), [&](const Routine& r) {
+        return !(r.due <= now && r.pass < pass) && r.owner;
+    });
+    for (auto it = keep; it != routines_.end(); ++it)
+        if (it->owner) due.push_back(std::move(*it));
+    routines_.erase(keep, routines_.end());
+    std::sort(due.begin(), due.end(), [](const Routine& a, const Routine& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    for (auto& r : due)
+        if (r.owner) r.fn();
+}
+
+void Scene::Destroy(SceneObject* object, float delay) {
+    if (!object || object->destroying_) return;
+    pending_destroy_.push_back({Ref<Object>(object), true, delay > 0.f ? Time::Now() + delay : -1.0});
+}
+
+void Scene::Destroy(Component* component, float delay) {
+    if (!component || component->removed_) return;
+    pending_destroy_.push_back({Ref<Object>(component), false, delay > 0.f ? Time::Now() + delay : -1.0});
+}
+
+void Scene::RemoveComponent(Component* c) {
+    if (c->removed_) return;
+    Disable(c);
+    c->removed_ = true;
+    c->OnRemove();
+    c->Invalidate();
+    needs_sweep_ = true;
+}
+
+void Scene::DestroyNow(Component* component) {
+    if (!component || component->removed_) return;
+    RemoveComponent(component);
+}
+
+void Scene::DestroyNow(SceneObject* object) {
+    if (!object || object->destroying_) return;
+    std::vector<SceneObject*> subtree;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroying_) continue;
+        o->destroying_ = true;
+        subtree.push_back(o);
+        auto& children = o->GetTransform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetSceneObject());
+    }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i) RemoveComponent(o->components_[i].get());
+    object->GetTransform().Detach();
+    for (SceneObject* o : subtree) o->Invalidate();
+    needs_sweep_ = true;
+}
+
+SceneObject* Scene::FindObject(std::string_view name, bool include_inactive) const {
+    for (auto& o : objects_)
+        if (!o->destroying_ && o->Name() == name && (include_inactive || o->ActiveInHierarchy())) return o.get();
+    return nullptr;
+}
+
+void Scene::EndFrame(double now) {
+    if (!pending_destroy_.empty()) {
+        std::vector<PendingDestroy> due;
+        auto keep = std::partition(pending_destroy_.begin(), pending_destroy_.end(), [&](const PendingDestroy& p) {
+            return p.target && p.due >= 0 && p.due > now;
+        });
+        for (auto it = keep; it != pending_destroy_.end(); ++it) due.push_back(std::move(*it));
+        pending_destroy_.erase(keep, pending_destroy_.end());
+        for (auto& p : due) {
+            Object* target = p.target.Get();
+            if (!target) continue;
+            if (p.is_object) {
+                DestroyNow(static_cast<SceneObject*>(target));
+            } else {
+                DestroyNow(static_cast<Component*>(target));
+            }
+        }
+    }
+    Sweep();
+}
+
+void Scene::Sweep() {
+    if (!needs_sweep_) return;
+    needs_sweep_ = false;
+    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed_; }),
+                      components_.end());
+    for (auto& o : objects_) {
+        if (o->destroying_) continue;
+        auto& comps = o->components_;
+        for (auto& c : comps)
+            if (c->removed_) component_graveyard_.push_back(std::move(c));
+        comps.erase(std::remove(comps.begin(), comps.end(), nullptr), comps.end());
+    }
+    auto dead = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroying_; });
+    for (auto it = dead; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
+    objects_.erase(dead, objects_.end());
+    component_graveyard_.clear();
+    graveyard_.clear();
+}
+
+}  // namespace Tarnwick

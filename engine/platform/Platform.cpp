@@ -1,0 +1,92 @@
+#include "engine/platform/Platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Tarnwick {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& DataDirSlot() {
+    static fs::path dir = Platform::DefaultDataDir();
+    return dir;
+}
+}  // namespace
+
+fs::path Platform::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tarnwick";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tarnwick";
+    return fs::current_path() / "tarnwick-data";
+}
+
+const fs::path& Platform::DataDir() { return DataDirSlot(); }
+void Platform::SetDataDir(fs::path dir) { DataDirSlot() = std::move(dir); }
+
+bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
+        return false;
+    };
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create");
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            errno = saved;
+            return fail("cannot write");
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("cannot sync");
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return fail("cannot close");
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("cannot replace");
+    }
+    // Make the rename itself durable.
+    if (path.has_parent_path()) {
+        int dfd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return true;
+}
+
+bool Platform::ReadFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,147 @@
+#include "game/GameApp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "GameTypes.h"
+#include "engine/content/ContentStore.h"
+#include "engine/content/Schema.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace Tarnwick {
+
+std::string GameUsage() {
+    return "usage: tarnwick [options]\n"
+           "  --content DIR         content folder (default: content)\n"
+           "  --data-dir DIR        folder for saves and preferences\n"
+           "  --scene NAME          scene to open (default: the project's first scene)\n"
+           "  --seed N              fix the random source (reproducible runs)\n"
+           "  --headless            no window, fixed frame time\n"
+           "  --frames N            run N frames, then exit\n"
+           "  --verbose             print what happens\n"
+           "  --check-content       load all content, print every error, exit non-zero on any\n"
+           "  --content-schema DIR  write JSON Schemas of every asset kind into DIR\n";
+}
+
+bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            dst = args[++i];
+            return true;
+        };
+        auto number = [&](long long& dst) {
+            std::string text;
+            if (!value(text)) return false;
+            try {
+                size_t used = 0;
+                dst = std::stoll(text, &used);
+                if (used != text.size()) throw std::invalid_argument(text);
+            } catch (...) {
+                error = a + " needs a number, not '" + text + "'";
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        if (a == "--content") {
+            if (!value(out.content_dir)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(out.data_dir)) return false;
+        } else if (a == "--scene") {
+            if (!value(out.scene)) return false;
+        } else if (a == "--seed") {
+            if (!number(n)) return false;
+            out.seed = static_cast<uint64_t>(n);
+        } else if (a == "--frames") {
+            if (!number(n)) return false;
+            out.frames = static_cast<int>(n);
+        } else if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
+        } else if (a == "--check-content") {
+            out.check_content = true;
+        } else if (a == "--content-schema") {
+            if (!value(out.schema_dir)) return false;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+std::string FirstScene(const ContentStore& content) {
+    if (auto* project = content.Get<ProjectSettings>("Project"); project && !project->first_scene.empty())
+        return project->first_scene;
+    auto scenes = content.LoadFolder<SceneAsset>("Scenes");
+    return scenes.empty() ? "" : scenes.front()->SceneName();
+}
+}  // namespace
+
+int RunGame(const GameOptions& options) {
+    if (options.help) {
+        std::printf("%s", GameUsage().c_str());
+        return 0;
+    }
+    RegisterGameTypes();
+    Log::SetVerbose(options.verbose);
+
+    if (!options.schema_dir.empty()) {
+        std::string error;
+        if (!WriteContentSchemas(options.schema_dir, error)) {
+            std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("schemas written to %s\n", options.schema_dir.c_str());
+        return 0;
+    }
+
+    EngineConfig config;
+    config.content_dir = options.content_dir;
+    config.data_dir = options.data_dir;
+    config.seed = options.seed;
+    Engine engine(config);
+    bool content_ok = engine.LoadContent();
+
+    if (options.check_content) {
+        for (auto& e : engine.Content().Errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        std::printf("%zu assets, %zu errors\n", engine.Content().All().size(), engine.Content().Errors().size());
+        return content_ok ? 0 : 1;
+    }
+    for (auto& e : engine.Content().Errors()) Log::Error(e);
+
+    std::string scene = options.scene.empty() ? FirstScene(engine.Content()) : options.scene;
+    if (!engine.LoadScene(scene)) {
+        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), options.content_dir.c_str());
+        return 1;
+    }
+    if (options.verbose) Log::Info("scene " + scene);
+
+    const float dt = config.frame_time;
+    auto next = std::chrono::steady_clock::now();
+    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        engine.Frame(dt);
+        if (!options.headless) {
+            // Real time until the window layer drives the loop.
+            next += std::chrono::microseconds(static_cast<long long>(dt * 1e6));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (options.verbose) Log::Info("ran " + std::to_string(engine.FrameCount()) + " frames");
+    return 0;
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tarnwick {
+
+// Command line of the `tarnwick` executable.
+struct GameOptions {
+    std::string content_dir = "content";
+    std::string data_dir;
+    std::string scene;  // empty: the project's first scene
+    std::optional<uint64_t> seed;
+    bool headless = false;
+    int frames = -1;  // < 0: run until quit
+    bool verbose = false;
+    bool check_content = false;
+    std::string schema_dir;  // --content-schema DIR
+    bool help = false;
+};
+
+// Parses argv; returns false with a message on a bad command line.
+bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error);
+std::string GameUsage();
+
+// Runs the game (or one of its content tools) and returns the process exit code.
+int RunGame(const GameOptions& options);
+
+}  // namespace Tarnwick
