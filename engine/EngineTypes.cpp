@@ -3,6 +3,7 @@
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
+#include "engine/render/Camera.h"
 
 namespace Tarnwick {
 
@@ -16,6 +17,7 @@ void RegisterEngineTypes() {
     r.AddAsset<SceneAsset>("Scene");
     r.AddAsset<ProjectSettings>("ProjectSettings");
     // Components
+    r.AddComponent<Camera>("Camera");
 }
 
 }  // namespace Tarnwick

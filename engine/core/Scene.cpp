@@ -25,13 +25,14 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     return o;
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c) {
+    components_.push_back(c);
+}
 
 void Scene::FinishCreation(const std::vector<Component*>& batch) {
     std::vector<Component*> ordered = batch;
-    std::stable_sort(ordered.begin(), ordered.end(), [](Component* a, Component* b) {
-        return a->CreationOrder() < b->CreationOrder();
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](Component* a, Component* b) { return a->CreationOrder() < b->CreationOrder(); });
     // A creation step may destroy others of its batch, so hold handles.
     std::vector<Ref<Component>> refs(ordered.begin(), ordered.end());
     for (auto& r : refs) {
@@ -57,7 +58,9 @@ void Scene::Disable(Component* c) {
     c->OnDisable();
 }
 
-void Scene::QueueStart(Component* c) { pending_start_.emplace_back(c); }
+void Scene::QueueStart(Component* c) {
+    pending_start_.emplace_back(c);
+}
 
 void Scene::RunStarts() {
     // Starts may queue further starts (objects made in a start step); run those too.
@@ -110,9 +113,8 @@ void Scene::AddRoutine(Component* owner, double due, std::function<void()> fn) {
 void Scene::RunRoutines(double now) {
     uint64_t pass = ++routine_pass_;
     std::vector<Routine> due;
-    auto keep = std::partition(routines_.begin(), routines_.end(), [&](const Routine& r) {
-        return !(r.due <= now && r.pass < pass) && r.owner;
-    });
+    auto keep = std::partition(routines_.begin(), routines_.end(),
+                               [&](const Routine& r) { return !(r.due <= now && r.pass < pass) && r.owner; });
     for (auto it = keep; it != routines_.end(); ++it)
         if (it->owner) due.push_back(std::move(*it));
     routines_.erase(keep, routines_.end());
@@ -121,6 +123,19 @@ void Scene::RunRoutines(double now) {
     });
     for (auto& r : due)
         if (r.owner) r.fn();
+}
+
+void Scene::SendContact(SceneObject& object, const Ref<Collider>& other) {
+    // A handler may destroy components of either object, so hold handles.
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object.components_)
+        if (c->created_ && c->IsActiveAndEnabled()) targets.emplace_back(c.get());
+    for (auto& r : targets) {
+        Component* c = r.Get();
+        Collider* o = other.Get();
+        if (!o) return;
+        if (c && c->IsActiveAndEnabled()) c->OnContact(*o);
+    }
 }
 
 void Scene::Destroy(SceneObject* object, float delay) {
@@ -158,7 +173,8 @@ void Scene::DestroyNow(SceneObject* object) {
         o->destroying_ = true;
         subtree.push_back(o);
         auto& children = o->GetTransform().Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetSceneObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetSceneObject());
     }
     for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->components_.size(); ++i) RemoveComponent(o->components_[i].get());
@@ -169,16 +185,17 @@ void Scene::DestroyNow(SceneObject* object) {
 
 SceneObject* Scene::FindObject(std::string_view name, bool include_inactive) const {
     for (auto& o : objects_)
-        if (!o->destroying_ && o->Name() == name && (include_inactive || o->ActiveInHierarchy())) return o.get();
+        if (!o->destroying_ && o->Name() == name && (include_inactive || o->ActiveInHierarchy()))
+            return o.get();
     return nullptr;
 }
 
 void Scene::EndFrame(double now) {
     if (!pending_destroy_.empty()) {
         std::vector<PendingDestroy> due;
-        auto keep = std::partition(pending_destroy_.begin(), pending_destroy_.end(), [&](const PendingDestroy& p) {
-            return p.target && p.due >= 0 && p.due > now;
-        });
+        auto keep =
+            std::partition(pending_destroy_.begin(), pending_destroy_.end(),
+                           [&](const PendingDestroy& p) { return p.target && p.due >= 0 && p.due > now; });
         for (auto it = keep; it != pending_destroy_.end(); ++it) due.push_back(std::move(*it));
         pending_destroy_.erase(keep, pending_destroy_.end());
         for (auto& p : due) {
@@ -197,8 +214,9 @@ void Scene::EndFrame(double now) {
 void Scene::Sweep() {
     if (!needs_sweep_) return;
     needs_sweep_ = false;
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed_; }),
-                      components_.end());
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed_; }),
+        components_.end());
     for (auto& o : objects_) {
         if (o->destroying_) continue;
         auto& comps = o->components_;
@@ -206,7 +224,8 @@ void Scene::Sweep() {
             if (c->removed_) component_graveyard_.push_back(std::move(c));
         comps.erase(std::remove(comps.begin(), comps.end(), nullptr), comps.end());
     }
-    auto dead = std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroying_; });
+    auto dead =
+        std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroying_; });
     for (auto it = dead; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
     objects_.erase(dead, objects_.end());
     component_graveyard_.clear();

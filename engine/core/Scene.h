@@ -82,6 +82,10 @@ public:
     void EndFrame(double now);
 
     void AddRoutine(Component* owner, double due, std::function<void()> fn);
+
+    // Sends OnContact(other) to every active and enabled component of object (the physics
+    // world calls it when a collider of object first touches `other`).
+    void SendContact(SceneObject& object, const Ref<Collider>& other);
     size_t PendingRoutines() const { return routines_.size(); }
 
 private:

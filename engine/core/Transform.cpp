@@ -11,6 +11,10 @@ namespace {
 uint64_t g_change_counter = 0;
 }
 
+uint64_t Transform::GlobalChangeStamp() {
+    return g_change_counter;
+}
+
 void Transform::MarkChanged() {
     world_dirty_ = true;
     change_stamp_ = ++g_change_counter;
@@ -106,9 +110,13 @@ const Mat4& Transform::LocalToWorld() const {
     return world_;
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Transform::Position() const {
+    return Vec3(LocalToWorld()[3]);
+}
 
 Quat Transform::Rotation() const {
     Quat q = local_rotation_;
@@ -137,7 +145,9 @@ void Transform::SetPositionAndRotation(const Vec3& world_pos, const Quat& world_
     SetRotation(world_rot);
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.f));
+}
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.f));

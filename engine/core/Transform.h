@@ -60,6 +60,9 @@ public:
     // Bumped whenever the world placement of this transform may have changed; lets systems
     // (physics, rendering) skip objects that did not move.
     uint64_t ChangeStamp() const { return change_stamp_; }
+    // Bumped by any transform change anywhere; a system that finds it unchanged since its last
+    // look can skip scanning its objects.
+    static uint64_t GlobalChangeStamp();
 
 private:
     friend class SceneObject;
