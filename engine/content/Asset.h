@@ -5,6 +5,7 @@
 
 namespace Tarnwick {
 
+class ContentStore;
 class JsonValue;
 struct ReadContext;
 struct TypeInfo;
@@ -19,6 +20,8 @@ public:
     const TypeInfo* GetTypeInfo() const { return type_; }
     // False when the file had errors; such an asset is left out of folder listings and lookups.
     bool IsLoaded() const { return loaded_; }
+    // The store this asset was loaded by (its references resolve there).
+    const ContentStore* Store() const { return store_; }
 
     // Reads the asset's settings from its JSON file. Default: the registered field table.
     virtual void Read(const JsonValue& root, ReadContext& ctx);
@@ -30,6 +33,7 @@ private:
     std::string asset_id_;
     std::string source_file_;
     const TypeInfo* type_ = nullptr;
+    const ContentStore* store_ = nullptr;
     bool loaded_ = false;
 };
 

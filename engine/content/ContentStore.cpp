@@ -43,6 +43,7 @@ Asset* ContentStore::Add(std::unique_ptr<Asset> asset, const std::string& id, co
     }
     asset->asset_id_ = id;
     asset->source_file_ = file;
+    asset->store_ = this;
     Asset* raw = asset.get();
     assets_.push_back(std::move(asset));
     by_id_[id] = raw;

@@ -33,7 +33,7 @@ void SceneAsset::OnLoaded(ReadContext& ctx) {
 }
 
 void SceneAsset::Build(Scene& scene) const {
-    TemplateBuilder builder(scene, SourceFile());
+    TemplateBuilder builder(scene, SourceFile(), Store());
     for (auto& node : objects_) builder.Build(node, nullptr, true);
     builder.Finish();
 }

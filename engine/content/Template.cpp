@@ -181,7 +181,8 @@ void TemplateNode::CheckPaths(ReadContext& ctx, const Template* self) const {
     ctx.field.clear();
 }
 
-TemplateBuilder::TemplateBuilder(Scene& scene, const std::string& file) : scene_(scene), file_(file) {}
+TemplateBuilder::TemplateBuilder(Scene& scene, const std::string& file, const ContentStore* store)
+    : scene_(scene), file_(file), store_(store) {}
 
 SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* parent, bool scene_level) {
     return BuildNode(node, parent, nullptr, scene_level);
@@ -191,6 +192,7 @@ void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const Jso
     ReadContext ctx;
     ctx.file = file_;
     ctx.errors = &errors_;
+    ctx.store = store_;
     ctx.object_refs = &scratch_refs_;
     ctx.field = type->name;
     type->ReadObject(type->self(c), json, ctx, {"$type"});
@@ -280,7 +282,7 @@ void TemplateBuilder::Finish() {
 
 SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
                                    SceneObject* parent) const {
-    TemplateBuilder builder(scene, SourceFile());
+    TemplateBuilder builder(scene, SourceFile(), Store());
     SceneObject* obj = builder.Build(root_, parent);
     obj->GetTransform().SetPositionAndRotation(position, rotation);
     builder.Finish();
@@ -288,7 +290,7 @@ SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Qua
 }
 
 SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
-    TemplateBuilder builder(scene, SourceFile());
+    TemplateBuilder builder(scene, SourceFile(), Store());
     SceneObject* obj = builder.Build(root_, parent);
     builder.Finish();
     return obj;

@@ -8,6 +8,7 @@
 
 namespace Tarnwick {
 
+class ContentStore;
 class Scene;
 class SceneObject;
 class Template;
@@ -58,7 +59,8 @@ struct TemplateNode {
 // Builds scene objects from nodes: one batch, whose creation steps run together at the end.
 class TemplateBuilder {
 public:
-    TemplateBuilder(Scene& scene, const std::string& file);
+    // Asset references in settings resolve in store.
+    TemplateBuilder(Scene& scene, const std::string& file, const ContentStore* store);
     // scene_level: object paths in settings start at a scene root object's name.
     SceneObject* Build(const TemplateNode& node, SceneObject* parent, bool scene_level = false);
     // Resolves object references, then runs the creation steps of everything built.
@@ -74,6 +76,7 @@ private:
     };
     Scene& scene_;
     std::string file_;
+    const ContentStore* store_;
     std::vector<Component*> batch_;
     std::vector<PendingRef> refs_;
     std::vector<ObjectRefRequest> scratch_refs_;

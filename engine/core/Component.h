@@ -40,6 +40,11 @@ public:
     // The registered type of this component, or nullptr for a type made only in code.
     const TypeInfo* GetTypeInfo() const { return type_; }
 
+    // Delivers a contact to OnContact (the physics layer calls it); ignored while inactive.
+    void NotifyContact(Collider& other) {
+        if (IsActiveAndEnabled()) OnContact(other);
+    }
+
     // Lower runs first among the creation steps of one batch (a scene load or one template copy).
     virtual int CreationOrder() const { return 0; }
 

@@ -5,7 +5,7 @@
 
 #include "engine/platform/Preferences.h"
 
-namespace Tarnwick::Test {
+namespace Tarnwick {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -65,4 +65,4 @@ bool LogCapture::Contains(const std::string& text) const {
     return false;
 }
 
-}  // namespace Tarnwick::Test
+}  // namespace Tarnwick

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
-namespace Tarnwick::Test {
+namespace Tarnwick {
 
 // A scratch folder removed when the test ends.
 class TempDir {
@@ -60,4 +60,4 @@ private:
     Log::Sink previous_;
 };
 
-}  // namespace Tarnwick::Test
+}  // namespace Tarnwick

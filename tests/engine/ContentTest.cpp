@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/content/ContentStore.h"
+#include "engine/content/Fields.h"
+#include "engine/content/Schema.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/content/Template.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Preferences.h"
+#include "support/TestWorld.h"
+
+namespace Tarnwick {
+
+enum class Mood { Calm = 0, Angry = 7 };
+TW_ENUM_NAMES(Mood, {"Calm", 0}, {"Angry", 7})
+
+namespace {
+
+struct LootLine {
+    const Asset* item = nullptr;
+    float probability = 0.5f;
+    static void Describe(Fields<LootLine>& f) { f.Field("item", &LootLine::item).Field("probability", &LootLine::probability); }
+};
+
+class Thing : public Asset {
+public:
+    std::string title;
+    int count = 3;
+    std::vector<const Thing*> parts;
+    static void Describe(Fields<Thing>& f) {
+        f.Field("title", &Thing::title).Field("count", &Thing::count).Field("parts", &Thing::parts);
+    }
+};
+
+class Holder : public Component {
+public:
+    float speed = 1.f;
+    int hits = 0;
+    Mood mood = Mood::Calm;
+    Vec3 offset{0.f};
+    Color tint;
+    const Thing* thing = nullptr;
+    const Template* spawn = nullptr;
+    std::vector<LootLine> loot;
+    Ref<SceneObject> target;
+    Ref<Holder> other;
+    static void Describe(Fields<Holder>& f) {
+        f.Field("speed", &Holder::speed)
+            .Field("hits", &Holder::hits)
+            .Field("mood", &Holder::mood)
+            .Field("offset", &Holder::offset)
+            .Field("tint", &Holder::tint)
+            .Field("thing", &Holder::thing)
+            .Field("spawn", &Holder::spawn)
+            .Field("loot", &Holder::loot)
+            .Field("target", &Holder::target)
+            .Field("other", &Holder::other);
+    }
+    // What the creation step saw: settings and references are in place before it runs.
+    bool target_set_at_creation = false;
+
+protected:
+    void OnCreate() override { target_set_at_creation = static_cast<bool>(target); }
+};
+
+class BigHolder : public Holder {
+public:
+    bool big = true;
+    static void Describe(Fields<BigHolder>& f) { f.Base<Holder>().Field("big", &BigHolder::big); }
+};
+
+const bool registered = [] {
+    TypeRegistry::Get().AddAsset<Thing>("TestThing");
+    TypeRegistry::Get().AddComponent<Holder>("TestHolder");
+    TypeRegistry::Get().AddComponent<BigHolder>("TestBigHolder", "TestHolder");
+    return true;
+}();
+
+class ContentTest : public ::testing::Test {
+protected:
+    TempDir content;
+    void Write(const std::string& file, const std::string& text) { content.Write(file, text); }
+    std::unique_ptr<TestWorld> Load(bool expect_ok = true) {
+        auto world = std::make_unique<TestWorld>(content.Path());
+        bool ok = world->LoadContent();
+        if (expect_ok) {
+            EXPECT_TRUE(ok);
+            for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
+        }
+        return world;
+    }
+    static std::string Errors(TestWorld& w) {
+        std::string all;
+        for (auto& e : w.GetEngine().Content().Errors()) all += e + "\n";
+        return all;
+    }
+};
+
+TEST_F(ContentTest, assets_load_with_their_settings_and_the_same_id_gives_the_same_object) {
+    Write("Things/b.json", R"({"$type": "TestThing", "title": "Bee", "parts": ["Things/a", "Things/a"]})");
+    Write("Things/a.json", R"({"$type": "TestThing", "title": "Ay"})");
+    Write("Things/sub/c.json", R"({"$type": "TestThing"})");
+    auto world = Load();
+    auto& store = world->GetEngine().Content();
+    auto* b = store.Get<Thing>("Things/b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->title, "Bee");
+    EXPECT_EQ(b->count, 3);  // the constructor default
+    ASSERT_EQ(b->parts.size(), 2u);
+    EXPECT_EQ(b->parts[0], store.Get<Thing>("Things/a"));
+    EXPECT_EQ(b->parts[0], b->parts[1]);
+    auto folder = store.LoadFolder<Thing>("Things");
+    ASSERT_EQ(folder.size(), 3u);  // sorted by path, subfolders included
+    EXPECT_EQ(folder[0]->AssetId(), "Things/a");
+    EXPECT_EQ(folder[1]->AssetId(), "Things/b");
+    EXPECT_EQ(folder[2]->AssetId(), "Things/sub/c");
+}
+
+TEST_F(ContentTest, each_kind_of_bad_content_gives_one_error_naming_file_line_and_field_and_the_rest_loads) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* expected;  // substring of the error, after "<file>:<line>: "
+        int line;
+    } cases[] = {
+        {"Bad/json.json", "{\n  \"$type\": \"TestThing\",\n  \"title\": \"x\"\n  \"count\": 2\n}", "expected ',' or '}'", 4},
+        {"Bad/kind.json", "{\n\n  \"$type\": \"NoSuchKind\"\n}", "unknown asset type 'NoSuchKind'", 3},
+        {"Bad/field.json", "{\"$type\": \"TestThing\",\n \"colour\": 1}", "unknown setting 'colour'", 2},
+        {"Bad/type.json", "{\"$type\": \"TestThing\",\n\n \"count\": \"three\"}", "field 'count': expected an integer", 3},
+        {"Bad/ref.json", "{\"$type\": \"TestThing\",\n \"parts\": [\n \"Things/none\"]}", "field 'parts[0]': unknown asset 'Things/none'", 3},
+        {"Bad/comp.json", "{\"$type\": \"Template\",\n \"components\": [{\"$type\": \"Nope\"}]}", "unknown component type 'Nope'", 2},
+        {"Bad/enum.json", "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"mood\": \"Sad\"}]}", "expected one of Calm, Angry", 2},
+        {"Bad/path.json", "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"target\": \"Missing\"}]}", "object path 'Missing'", 2},
+    };
+    Write("Good/fine.json", R"({"$type": "TestThing", "title": "ok"})");
+    for (auto& c : cases) Write(c.file, c.text);
+    auto world = Load(false);
+    auto& store = world->GetEngine().Content();
+    std::string errors = Errors(*world);
+    EXPECT_EQ(store.Errors().size(), std::size(cases)) << errors;
+    for (auto& c : cases) {
+        std::string prefix = (content.Path() / c.file).generic_string() + ":" + std::to_string(c.line) + ": ";
+        bool found = false;
+        for (auto& e : store.Errors())
+            found |= e.rfind(prefix, 0) == 0 && e.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << "no error '" << prefix << "..." << c.expected << "' in:\n" << errors;
+        std::string id = std::string(c.file).substr(0, std::string(c.file).size() - 5);
+        EXPECT_EQ(store.Find(id), nullptr) << id << " should be skipped";
+    }
+    EXPECT_NE(store.Get<Thing>("Good/fine"), nullptr);
+}
+
+TEST_F(ContentTest, template_copies_are_independent_and_carry_settings_children_and_references) {
+    Write("Things/gem.json", R"({"$type": "TestThing", "title": "Gem"})");
+    Write("Templates/tree.json", R"({
+      "$type": "Template",
+      "layer": 4,
+      "components": [
+        {"$type": "TestHolder", "speed": 2.5, "mood": "Angry", "offset": [1, 2, 3], "tint": "#ff000080",
+         "thing": "Things/gem", "loot": [{"item": "Things/gem", "probability": 1}],
+         "target": "Trunk/Leaves", "other": "Trunk"}
+      ],
+      "children": [
+        {"name": "Trunk", "position": [0, 1, 0], "components": [{"$type": "TestBigHolder", "hits": 9, "big": false}],
+         "children": [{"name": "Leaves", "active": false}]}
+      ]
+    })");
+    auto world = Load();
+    auto* tree = world->GetEngine().Content().Get<Template>("Templates/tree");
+    ASSERT_NE(tree, nullptr);
+    Scene& scene = world->GetScene();
+    SceneObject* a = tree->Instantiate(scene, {10, 0, 0}, Math::Euler({0, 90, 0}));
+    SceneObject* b = tree->Instantiate(scene, {-10, 0, 0}, Math::kIdentity);
+
+    auto* ha = a->GetComponent<Holder>();
+    ASSERT_NE(ha, nullptr);
+    EXPECT_FLOAT_EQ(ha->speed, 2.5f);
+    EXPECT_EQ(ha->mood, Mood::Angry);
+    EXPECT_EQ(ha->offset, Vec3(1, 2, 3));
+    EXPECT_NEAR(ha->tint.a, 128.f / 255.f, 1e-6);
+    EXPECT_EQ(ha->thing->title, "Gem");
+    ASSERT_EQ(ha->loot.size(), 1u);
+    EXPECT_FLOAT_EQ(ha->loot[0].probability, 1.f);
+    EXPECT_EQ(a->Layer(), 4);
+    EXPECT_EQ(ha->target.Get(), a->Find("Trunk/Leaves"));
+    EXPECT_TRUE(ha->target_set_at_creation);
+    EXPECT_FALSE(a->Find("Trunk/Leaves")->ActiveSelf());
+    auto* trunk_holder = a->Find("Trunk")->GetComponent<BigHolder>();
+    ASSERT_NE(trunk_holder, nullptr);
+    EXPECT_EQ(ha->other.Get(), trunk_holder);
+    EXPECT_EQ(trunk_holder->hits, 9);
+    EXPECT_FALSE(trunk_holder->big);
+    EXPECT_NEAR(a->Find("Trunk")->GetTransform().Position().y, 1.f, 1e-5);
+
+    // Changing one copy leaves the other alone; each refers inside itself.
+    ha->speed = 99.f;
+    auto* hb = b->GetComponent<Holder>();
+    EXPECT_FLOAT_EQ(hb->speed, 2.5f);
+    EXPECT_EQ(hb->target.Get(), b->Find("Trunk/Leaves"));
+    EXPECT_NE(hb->target.Get(), ha->target.Get());
+    EXPECT_NEAR(b->GetTransform().Position().x, -10.f, 1e-5);
+}
+
+TEST_F(ContentTest, an_instanced_template_takes_overrides_and_scenes_build_their_objects) {
+    Write("Templates/rock.json", R"({"$type": "Template", "components": [{"$type": "TestHolder", "hits": 1}],
+      "children": [{"name": "Core", "components": [{"$type": "TestHolder", "hits": 2}]}]})");
+    Write("Templates/pile.json", R"({"$type": "Template", "children": [
+      {"template": "Templates/rock", "name": "Big", "scale": [2, 2, 2],
+       "overrides": {"TestHolder": {"hits": 10}, "Core/TestHolder": {"hits": 20}}}]})");
+    Write("Scenes/Test.json", R"({"$type": "Scene", "objects": [
+      {"template": "Templates/pile", "name": "Pile", "position": [5, 0, 0]},
+      {"name": "Watcher", "components": [{"$type": "TestHolder", "target": "Pile/Big/Core"}]}]})");
+    auto world = Load();
+    ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+    Scene& scene = world->GetScene();
+    EXPECT_EQ(scene.Name(), "Test");
+    SceneObject* big = scene.FindObject("Pile")->Find("Big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetComponent<Holder>()->hits, 10);
+    EXPECT_EQ(big->Find("Core")->GetComponent<Holder>()->hits, 20);
+    EXPECT_EQ(big->GetTransform().LocalScale(), Vec3(2.f));
+    EXPECT_EQ(scene.FindObject("Watcher")->GetComponent<Holder>()->target.Get(), big->Find("Core"));
+    // The template itself is untouched by the overrides.
+    auto* rock = world->GetEngine().Content().Get<Template>("Templates/rock");
+    EXPECT_EQ(rock->Instantiate(scene)->GetComponent<Holder>()->hits, 1);
+    EXPECT_FALSE(world->GetEngine().LoadScene("Missing"));
+    EXPECT_EQ(world->GetScene().Name(), "Test");
+}
+
+TEST_F(ContentTest, a_template_that_contains_itself_is_an_error_not_a_crash) {
+    Write("Templates/loop.json", R"({"$type": "Template", "children": [{"template": "Templates/loop"}]})");
+    auto world = Load(false);
+    EXPECT_NE(Errors(*world).find("contains an instance of itself"), std::string::npos) << Errors(*world);
+    EXPECT_EQ(world->GetEngine().Content().Find("Templates/loop"), nullptr);
+}
+
+TEST_F(ContentTest, schemas_are_written_for_every_asset_kind_from_the_field_tables) {
+    TempDir out;
+    std::string error;
+    ASSERT_TRUE(WriteContentSchemas(out.Path(), error)) << error;
+    std::ifstream in(out.Path() / "TestThing.schema.json");
+    auto schema = nlohmann::json::parse(in);
+    EXPECT_EQ(schema["properties"]["count"]["type"], "integer");
+    EXPECT_EQ(schema["properties"]["count"]["default"], 3);
+    EXPECT_EQ(schema["additionalProperties"], false);
+    EXPECT_TRUE(std::filesystem::exists(out.Path() / "asset.schema.json"));
+    EXPECT_TRUE(std::filesystem::exists(out.Path() / "Template.schema.json"));
+}
+
+TEST(PreferencesTest, values_persist_across_runs_in_the_data_folder) {
+    TempDir data;
+    {
+        EngineConfig config;
+        config.data_dir = data.Path();
+        config.content_dir = data.Path();
+        Engine engine(config);
+        Preferences::SetString("last_save", "slot2");
+        EXPECT_EQ(Preferences::GetString("last_save"), "slot2");
+    }
+    {
+        EngineConfig config;
+        config.data_dir = data.Path();
+        config.content_dir = data.Path();
+        Engine engine(config);  // a new run reads the file again
+        EXPECT_EQ(Preferences::GetString("last_save"), "slot2");
+        EXPECT_EQ(Preferences::GetString("missing", "fallback"), "fallback");
+        Preferences::DeleteKey("last_save");
+        EXPECT_FALSE(Preferences::HasKey("last_save"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "prefs.json.tmp"));
+    Preferences::Reload();
+}
+
+}  // namespace
+}  // namespace Tarnwick
