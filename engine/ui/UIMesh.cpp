@@ -27,7 +27,7 @@ void UIMesh::AddQuad(const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2
     vertices.push_back({{p0.x, p1.y}, {uv0.x, uv1.y}, color});
     vertices.push_back({{p1.x, p1.y}, {uv1.x, uv1.y}, color});
     vertices.push_back({{p1.x, p0.y}, {uv1.x, uv0.y}, color});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) indices.push_back(base + i);  // counter-clockwise
     Grow(6);
 }
 
