@@ -7,7 +7,7 @@ namespace Tarnwick {
 namespace {
 
 struct CameraFixture : ::testing::Test {
-    Tarnwick::Test::TestWorld world;
+    TestWorld world;
     Camera* cam = nullptr;
     void SetUp() override {
         SceneObject* o = world.GetScene().CreateObject("Cam");
