@@ -19,7 +19,9 @@ class Spinner : public Component {
 public:
     float speed = 1.f;
     std::vector<Vec3> points;
-    static void Describe(Fields<Spinner>& f) { f.Field("speed", &Spinner::speed).Field("points", &Spinner::points); }
+    static void Describe(Fields<Spinner>& f) {
+        f.Field("speed", &Spinner::speed).Field("points", &Spinner::points);
+    }
 
 protected:
     void Update() override { angle_ += speed; }

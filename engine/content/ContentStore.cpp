@@ -26,7 +26,9 @@ bool ReadFile(const fs::path& path, std::string& out) {
 }
 }  // namespace
 
-void Asset::Read(const JsonValue& root, ReadContext& ctx) { type_->ReadObject(type_->self(this), root, ctx, {"$type"}); }
+void Asset::Read(const JsonValue& root, ReadContext& ctx) {
+    type_->ReadObject(type_->self(this), root, ctx, {"$type"});
+}
 
 void ContentStore::RegisterFileKind(const std::string& extension, FileLoader loader) {
     FileLoaders()[extension] = std::move(loader);

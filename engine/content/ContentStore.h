@@ -50,14 +50,15 @@ public:
     const std::vector<std::unique_ptr<Asset>>& All() const { return assets_; }
 
     // Loaders for non-JSON files by extension (".png"); other files become FileAsset.
-    using FileLoader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, ReadContext& ctx)>;
+    using FileLoader =
+        std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, ReadContext& ctx)>;
     static void RegisterFileKind(const std::string& extension, FileLoader loader);
 
 private:
     Asset* Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file);
 
     std::filesystem::path root_;
-    std::vector<std::unique_ptr<Asset>> assets_;  // sorted by path
+    std::vector<std::unique_ptr<Asset>> assets_;         // sorted by path
     std::vector<std::unique_ptr<JsonValue>> documents_;  // templates and scenes point into these
     std::unordered_map<std::string, Asset*> by_id_;
     std::vector<std::string> errors_;

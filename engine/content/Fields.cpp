@@ -16,9 +16,13 @@ void ReadContext::Error(int line, const std::string& message) {
     if (errors) errors->push_back(std::move(text));
 }
 
-void ReadContext::Error(const JsonValue& at, const std::string& message) { Error(at.line, message); }
+void ReadContext::Error(const JsonValue& at, const std::string& message) {
+    Error(at.line, message);
+}
 
-const Asset* ReadContext::FindAsset(std::string_view id) const { return store ? store->FindAny(id) : nullptr; }
+const Asset* ReadContext::FindAsset(std::string_view id) const {
+    return store ? store->FindAny(id) : nullptr;
+}
 
 const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
     // Later entries win, so that a type can redeclare a base setting.
@@ -70,8 +74,9 @@ void ReadFloats(const JsonValue& v, float* out, int min_count, int max_count, in
     count = 0;
     if (!v.IsArray() || static_cast<int>(v.items.size()) < min_count ||
         static_cast<int>(v.items.size()) > max_count) {
-        std::string want = min_count == max_count ? std::to_string(min_count)
-                                                  : std::to_string(min_count) + " to " + std::to_string(max_count);
+        std::string want = min_count == max_count
+                               ? std::to_string(min_count)
+                               : std::to_string(min_count) + " to " + std::to_string(max_count);
         ctx.Error(v, "expected an array of " + want + " numbers");
         return;
     }
@@ -86,7 +91,8 @@ void ReadFloats(const JsonValue& v, float* out, int min_count, int max_count, in
 }
 
 nlohmann::json FloatArraySchema(int min_count, int max_count) {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min_count}, {"maxItems", max_count}};
+    return {
+        {"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min_count}, {"maxItems", max_count}};
 }
 
 }  // namespace detail
@@ -132,7 +138,8 @@ void FieldCodec<Color>::Read(const JsonValue& v, Color& out, ReadContext& ctx) {
 
 nlohmann::json FieldCodec<Color>::Schema() {
     return {{"oneOf",
-             {detail::FloatArraySchema(3, 4), {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}}}};
+             {detail::FloatArraySchema(3, 4),
+              {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}}}};
 }
 
 void ReadObjectRefPath(const JsonValue& v, ReadContext& ctx, std::function<void(SceneObject*)> assign) {

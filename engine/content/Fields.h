@@ -60,13 +60,13 @@ struct EnumEntry {
 template <typename E>
 struct EnumNames;  // specialise with: static std::span<const EnumEntry> Entries();
 
-#define TW_ENUM_NAMES(Type, ...)                                               \
-    template <>                                                                \
-    struct EnumNames<Type> {                                                   \
-        static std::span<const ::Tarnwick::EnumEntry> Entries() {              \
-            static const ::Tarnwick::EnumEntry entries[] = {__VA_ARGS__};      \
-            return entries;                                                    \
-        }                                                                      \
+#define TW_ENUM_NAMES(Type, ...)                                          \
+    template <>                                                           \
+    struct EnumNames<Type> {                                              \
+        static std::span<const ::Tarnwick::EnumEntry> Entries() {         \
+            static const ::Tarnwick::EnumEntry entries[] = {__VA_ARGS__}; \
+            return entries;                                               \
+        }                                                                 \
     };
 
 template <typename E>
@@ -111,7 +111,9 @@ template <typename T>
 class Fields;
 
 template <typename T>
-concept Describable = requires(Fields<T>& f) { T::Describe(f); };
+concept Describable = requires(Fields<T>& f) {
+    T::Describe(f);
+};
 
 // How a C++ field type is read from JSON, documented and written back.
 template <typename T, typename Enable = void>
@@ -120,7 +122,8 @@ struct FieldCodec;
 template <>
 struct FieldCodec<bool> {
     static void Read(const JsonValue& v, bool& out, ReadContext& ctx) {
-        if (!v.IsBool()) return ctx.Error(v, std::string("expected true or false, found ") + JsonValue::KindName(v.kind));
+        if (!v.IsBool())
+            return ctx.Error(v, std::string("expected true or false, found ") + JsonValue::KindName(v.kind));
         out = v.boolean;
     }
     static nlohmann::json Write(const bool& v) { return v; }
@@ -145,7 +148,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const JsonValue& v, T& out, ReadContext& ctx) {
-        if (!v.IsNumber()) return ctx.Error(v, std::string("expected a number, found ") + JsonValue::KindName(v.kind));
+        if (!v.IsNumber())
+            return ctx.Error(v, std::string("expected a number, found ") + JsonValue::KindName(v.kind));
         if (!std::isfinite(v.number) || std::fabs(v.number) > std::numeric_limits<T>::max())
             return ctx.Error(v, "number out of range");
         out = static_cast<T>(v.number);
@@ -158,7 +162,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
     static void Read(const JsonValue& v, std::string& out, ReadContext& ctx) {
-        if (!v.IsString()) return ctx.Error(v, std::string("expected a string, found ") + JsonValue::KindName(v.kind));
+        if (!v.IsString())
+            return ctx.Error(v, std::string("expected a string, found ") + JsonValue::KindName(v.kind));
         out = v.string;
     }
     static nlohmann::json Write(const std::string& v) { return v; }
@@ -170,7 +175,8 @@ template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const JsonValue& v, E& out, ReadContext& ctx) {
         for (auto& e : EnumNames<E>::Entries()) {
-            if ((v.IsString() && v.string == e.name) || (v.IsNumber() && v.is_integer && v.number == e.value)) {
+            if ((v.IsString() && v.string == e.name) ||
+                (v.IsNumber() && v.is_integer && v.number == e.value)) {
                 out = static_cast<E>(e.value);
                 return;
             }
@@ -239,7 +245,8 @@ struct FieldCodec<Color> {
 template <typename T>
 struct FieldCodec<std::vector<T>> {
     static void Read(const JsonValue& v, std::vector<T>& out, ReadContext& ctx) {
-        if (!v.IsArray()) return ctx.Error(v, std::string("expected an array, found ") + JsonValue::KindName(v.kind));
+        if (!v.IsArray())
+            return ctx.Error(v, std::string("expected an array, found ") + JsonValue::KindName(v.kind));
         std::vector<T> result;
         result.reserve(v.items.size());
         std::string field = ctx.field;
@@ -307,11 +314,11 @@ const TypeInfo& StructTypeInfo(const std::string& name, const std::function<void
 
 // An inline record with its own field table (T::Describe).
 template <Describable T>
-    requires(!std::is_base_of_v<Object, T>)
-struct FieldCodec<T> {
+requires(!std::is_base_of_v<Object, T>) struct FieldCodec<T> {
     static const TypeInfo& Info();
     static void Read(const JsonValue& v, T& out, ReadContext& ctx) {
-        if (!v.IsObject()) return ctx.Error(v, std::string("expected an object, found ") + JsonValue::KindName(v.kind));
+        if (!v.IsObject())
+            return ctx.Error(v, std::string("expected an object, found ") + JsonValue::KindName(v.kind));
         std::string field = ctx.field;
         Info().ReadObject(&out, v, ctx);
         ctx.field = field;
@@ -340,7 +347,9 @@ public:
         f.read = [member](void* self, const JsonValue& v, ReadContext& ctx) {
             FieldCodec<M>::Read(v, static_cast<T*>(self)->*member, ctx);
         };
-        f.write = [member](const void* self) { return FieldCodec<M>::Write(static_cast<const T*>(self)->*member); };
+        f.write = [member](const void* self) {
+            return FieldCodec<M>::Write(static_cast<const T*>(self)->*member);
+        };
         f.schema = [] { return FieldCodec<M>::Schema(); };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -348,8 +357,7 @@ public:
 
     // The settings of a base class, read through it.
     template <typename B>
-        requires std::is_base_of_v<B, T> && Describable<B>
-    Fields& Base() {
+    requires std::is_base_of_v<B, T> && Describable<B> Fields& Base() {
         TypeInfo base;
         Fields<B> fb(base);
         B::Describe(fb);
@@ -371,8 +379,7 @@ private:
 };
 
 template <Describable T>
-    requires(!std::is_base_of_v<Object, T>)
-const TypeInfo& FieldCodec<T>::Info() {
+requires(!std::is_base_of_v<Object, T>) const TypeInfo& FieldCodec<T>::Info() {
     static const TypeInfo& info = StructTypeInfo(typeid(T).name(), [](TypeInfo& ti) {
         ti.kind = TypeInfo::Kind::Struct;
         Fields<T> f(ti);

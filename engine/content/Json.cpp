@@ -14,12 +14,18 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
 
 const char* JsonValue::KindName(Kind kind) {
     switch (kind) {
-        case Kind::Null: return "null";
-        case Kind::Bool: return "a boolean";
-        case Kind::Number: return "a number";
-        case Kind::String: return "a string";
-        case Kind::Array: return "an array";
-        case Kind::Object: return "an object";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "a boolean";
+        case Kind::Number:
+            return "a number";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
     }
     return "?";
 }
@@ -101,12 +107,19 @@ private:
         if (pos_ >= s_.size()) return Fail("unexpected end of file");
         char c = s_[pos_];
         switch (c) {
-            case '{': return ParseObject(v, depth);
-            case '[': return ParseArray(v, depth);
-            case '"': v.kind = JsonValue::Kind::String; return ParseString(v.string);
-            case 't': return Literal("true", v, JsonValue::Kind::Bool, true);
-            case 'f': return Literal("false", v, JsonValue::Kind::Bool, false);
-            case 'n': return Literal("null", v, JsonValue::Kind::Null, false);
+            case '{':
+                return ParseObject(v, depth);
+            case '[':
+                return ParseArray(v, depth);
+            case '"':
+                v.kind = JsonValue::Kind::String;
+                return ParseString(v.string);
+            case 't':
+                return Literal("true", v, JsonValue::Kind::Bool, true);
+            case 'f':
+                return Literal("false", v, JsonValue::Kind::Bool, false);
+            case 'n':
+                return Literal("null", v, JsonValue::Kind::Null, false);
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(v);
                 return Fail(std::string("unexpected character '") + c + "'");
@@ -173,10 +186,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char c = s_[pos_++];
             out <<= 4;
-            if (c >= '0' && c <= '9') out |= c - '0';
-            else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
-            else return Fail("invalid \\u escape");
+            if (c >= '0' && c <= '9')
+                out |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                out |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                out |= c - 'A' + 10;
+            else
+                return Fail("invalid \\u escape");
         }
         return true;
     }
@@ -195,14 +212,30 @@ private:
             if (pos_ >= s_.size()) return Fail("unterminated string");
             char e = s_[pos_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     uint32_t cp;
                     if (!Hex4(cp)) return false;
@@ -216,7 +249,8 @@ private:
                     AppendUtf8(out, cp);
                     break;
                 }
-                default: return Fail("invalid escape in string");
+                default:
+                    return Fail("invalid escape in string");
             }
         }
     }
@@ -294,6 +328,8 @@ private:
 
 }  // namespace
 
-JsonParseResult ParseJson(std::string_view text, int max_depth) { return Parser(text, max_depth).Run(); }
+JsonParseResult ParseJson(std::string_view text, int max_depth) {
+    return Parser(text, max_depth).Run();
+}
 
 }  // namespace Tarnwick

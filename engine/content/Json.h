@@ -19,7 +19,7 @@ public:
     double number = 0;
     bool is_integer = false;  // written without fraction or exponent
     std::string string;
-    std::vector<JsonValue> items;                              // Array
+    std::vector<JsonValue> items;                            // Array
     std::vector<std::pair<std::string, JsonValue>> members;  // Object
     int line = 0;
     int column = 0;

@@ -28,7 +28,8 @@ void SceneAsset::OnLoaded(ReadContext& ctx) {
     // Scene-level paths start with a root object's name.
     TemplateNode all;
     all.children = objects_;
-    for (auto& o : objects_) all.path_checks.insert(all.path_checks.end(), o.path_checks.begin(), o.path_checks.end());
+    for (auto& o : objects_)
+        all.path_checks.insert(all.path_checks.end(), o.path_checks.begin(), o.path_checks.end());
     all.CheckPaths(ctx, nullptr);
 }
 

@@ -26,7 +26,8 @@ json NodeSchema() {
                   {{"name", {{"type", "string"}}},
                    {"template", {{"type", "string"}, {"description", "id of a template to instance"}}},
                    {"position", vec3},
-                   {"rotation", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}},
+                   {"rotation",
+                    {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}},
                    {"scale", vec3},
                    {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
                    {"active", {{"type", "boolean"}}},
@@ -46,7 +47,9 @@ json KindSchema(const TypeInfo& t, const json& node) {
         s["properties"]["$type"] = {{"const", "Template"}};
     } else if (t.name == "Scene") {
         s = {{"type", "object"},
-             {"properties", {{"$type", {{"const", "Scene"}}}, {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/node"}}}}}}},
+             {"properties",
+              {{"$type", {{"const", "Scene"}}},
+               {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/node"}}}}}}},
              {"additionalProperties", false}};
     } else {
         s = t.Schema();
@@ -69,7 +72,8 @@ bool WriteContentSchemas(const std::filesystem::path& dir, std::string& error) {
         file["$schema"] = "https://json-schema.org/draft/2020-12/schema";
         file["title"] = t->name;
         file["$defs"] = {{"node", node}};
-        if (!Platform::WriteFileAtomic(dir / (t->name + ".schema.json"), file.dump(2) + "\n", &error)) return false;
+        if (!Platform::WriteFileAtomic(dir / (t->name + ".schema.json"), file.dump(2) + "\n", &error))
+            return false;
         any.push_back({{"if", {{"properties", {{"$type", {{"const", t->name}}}}}}}, {"then", s}});
     }
     json all = {{"$schema", "https://json-schema.org/draft/2020-12/schema"},

@@ -39,7 +39,8 @@ bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, cons
         const Asset* a = t->IsString() ? ctx.FindAsset(t->string) : nullptr;
         out.instance = dynamic_cast<const Template*>(a);
         if (!out.instance) {
-            ctx.Error(*t, t->IsString() ? "unknown template '" + t->string + "'" : "expected a template id string");
+            ctx.Error(
+                *t, t->IsString() ? "unknown template '" + t->string + "'" : "expected a template id string");
             return false;
         }
     }
@@ -130,7 +131,8 @@ bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, cons
 
 }  // namespace
 
-bool TemplateNode::Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name) {
+bool TemplateNode::Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx,
+                         const std::string& default_name) {
     return ParseNodeImpl(v, out, ctx, default_name, out.path_checks);
 }
 
@@ -151,7 +153,8 @@ bool TemplateNode::HasPath(std::string_view path) const {
 namespace {
 bool Instances(const TemplateNode& node, const Template* target, int depth) {
     if (depth > 32) return true;
-    if (node.instance && (node.instance == target || Instances(node.instance->Root(), target, depth + 1))) return true;
+    if (node.instance && (node.instance == target || Instances(node.instance->Root(), target, depth + 1)))
+        return true;
     for (auto& c : node.children)
         if (Instances(c, target, depth)) return true;
     return false;
@@ -188,7 +191,8 @@ SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* paren
     return BuildNode(node, parent, nullptr, scene_level);
 }
 
-void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json, SceneObject* ref_root) {
+void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
+                                   SceneObject* ref_root) {
     ReadContext ctx;
     ctx.file = file_;
     ctx.errors = &errors_;
@@ -302,6 +306,8 @@ void Template::Read(const JsonValue& root, ReadContext& ctx) {
     TemplateNode::Parse(root, root_, ctx, default_name);
 }
 
-void Template::OnLoaded(ReadContext& ctx) { root_.CheckPaths(ctx, this); }
+void Template::OnLoaded(ReadContext& ctx) {
+    root_.CheckPaths(ctx, this);
+}
 
 }  // namespace Tarnwick

@@ -46,10 +46,12 @@ struct TemplateNode {
     std::vector<ComponentSpec> components;
     std::vector<Override> overrides;
     std::vector<TemplateNode> children;
-    std::vector<PathCheck> path_checks;  // object paths named by component settings, checked once all templates exist
+    std::vector<PathCheck>
+        path_checks;  // object paths named by component settings, checked once all templates exist
 
     // Parses one node; errors go to ctx. Returns false when the node is unusable.
-    static bool Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name);
+    static bool Parse(const JsonValue& v, TemplateNode& out, ReadContext& ctx,
+                      const std::string& default_name);
     // Reports object paths and override targets that name nothing in this node's tree, and
     // instance cycles through `self`. Runs once every template has been read.
     void CheckPaths(ReadContext& ctx, const Template* self) const;
@@ -67,7 +69,8 @@ public:
     void Finish();
 
 private:
-    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root, bool scene_level);
+    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root,
+                           bool scene_level);
     void ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json, SceneObject* ref_root);
 
     struct PendingRef {

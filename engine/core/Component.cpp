@@ -8,8 +8,12 @@ namespace Tarnwick {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-Scene& Component::GetScene() const { return owner_->GetScene(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return owner_->GetScene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || removed_) return;

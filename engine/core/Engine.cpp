@@ -13,7 +13,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), content_(std::make_unique<ContentStore>(config_.content_dir)) {
@@ -36,9 +38,13 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-bool Engine::LoadContent() { return content_->LoadAll(); }
+bool Engine::LoadContent() {
+    return content_->LoadAll();
+}
 
-static std::string SceneId(const std::string& name) { return "Scenes/" + name; }
+static std::string SceneId(const std::string& name) {
+    return "Scenes/" + name;
+}
 
 bool Engine::HasScene(const std::string& name) const {
     return !name.empty() && content_->Get<SceneAsset>(SceneId(name)) != nullptr;

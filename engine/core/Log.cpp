@@ -19,8 +19,12 @@ void Write(const std::string& line) {
 }
 }  // namespace
 
-void Log::Info(const std::string& line) { Write(line); }
-void Log::Error(const std::string& line) { Write(line); }
+void Log::Info(const std::string& line) {
+    Write(line);
+}
+void Log::Error(const std::string& line) {
+    Write(line);
+}
 
 Log::Sink Log::SetSink(Sink sink) {
     Sink old = std::move(CurrentSink());
@@ -28,7 +32,11 @@ Log::Sink Log::SetSink(Sink sink) {
     return old;
 }
 
-void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
-bool Log::Verbose() { return g_verbose; }
+void Log::SetVerbose(bool verbose) {
+    g_verbose = verbose;
+}
+bool Log::Verbose() {
+    return g_verbose;
+}
 
 }  // namespace Tarnwick

@@ -17,8 +17,12 @@ Vec2 Normalized(const Vec2& v) {
     return len > kEpsilon ? v / len : Vec2(0.f);
 }
 
-float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
-float FlatDistance(const Vec3& a, const Vec3& b) { return glm::length(Flat(a - b)); }
+float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
+float FlatDistance(const Vec3& a, const Vec3& b) {
+    return glm::length(Flat(a - b));
+}
 
 float Angle(const Vec3& a, const Vec3& b) {
     float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
@@ -33,11 +37,19 @@ float SignedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {
     return angle * sign;
 }
 
-int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundToInt(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
-float Clamp01(float t) { return std::clamp(t, 0.f, 1.f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp01(float t) {
+    return std::clamp(t, 0.f, 1.f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 float InverseLerp(float a, float b, float value) {
     if (a == b) return 0.f;
@@ -69,7 +81,9 @@ float MoveTowardsAngle(float current, float target, float max_delta) {
     return MoveTowards(current, current + delta, max_delta);
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 // The classic critically damped spring approximation (Game Programming Gems 4, 1.10).
 float SmoothDamp(float current, float target, float& velocity, float smooth_time, float delta_time,
@@ -170,7 +184,9 @@ float Angle(const Quat& a, const Quat& b) {
     return d > 1.f - 1e-6f ? 0.f : std::acos(d) * 2.f * kRad2Deg;
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat RotateTowards(const Quat& from, const Quat& to, float max_degrees) {
     float angle = Angle(from, to);

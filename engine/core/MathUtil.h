@@ -28,7 +28,9 @@ inline const Quat kIdentity{1.f, 0.f, 0.f, 0.f};
 Vec3 Normalized(const Vec3& v);
 Vec2 Normalized(const Vec2& v);
 // v with y = 0.
-inline Vec3 Flat(const Vec3& v) { return {v.x, 0.f, v.z}; }
+inline Vec3 Flat(const Vec3& v) {
+    return {v.x, 0.f, v.z};
+}
 float Distance(const Vec3& a, const Vec3& b);
 float FlatDistance(const Vec3& a, const Vec3& b);
 // Unsigned angle between two vectors in degrees; 0 when either is zero.

@@ -50,7 +50,10 @@ public:
 
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* o) const { return Get() == o; }
-    void Reset() { cell_.reset(); ptr_ = nullptr; }
+    void Reset() {
+        cell_.reset();
+        ptr_ = nullptr;
+    }
 
 private:
     template <typename U>

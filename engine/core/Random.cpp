@@ -6,11 +6,14 @@ namespace Tarnwick {
 namespace {
 // xoshiro256**: fast, well distributed and identical on every platform.
 struct State {
-    uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+    uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                     0x2545F4914F6CDD1Dull};
 };
 State g_state;
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -43,7 +46,9 @@ uint64_t Random::NextU64() {
     return result;
 }
 
-float Random::Value() { return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f);
+}
 
 float Random::Range(float min, float max) {
     // 24 bits over [0, 2^24] so that both ends can come up.
@@ -64,12 +69,14 @@ uint64_t UniformBelow(uint64_t span) {
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
-    return static_cast<int>(min + static_cast<int64_t>(UniformBelow(static_cast<uint64_t>(int64_t(max) - min))));
+    return static_cast<int>(min +
+                            static_cast<int64_t>(UniformBelow(static_cast<uint64_t>(int64_t(max) - min))));
 }
 
 int Random::RangeInclusive(int min, int max) {
     if (max <= min) return min;
-    return static_cast<int>(min + static_cast<int64_t>(UniformBelow(static_cast<uint64_t>(int64_t(max) - min) + 1)));
+    return static_cast<int>(
+        min + static_cast<int64_t>(UniformBelow(static_cast<uint64_t>(int64_t(max) - min) + 1)));
 }
 
 }  // namespace Tarnwick

@@ -23,7 +23,9 @@ void SceneObject::SetActive(bool active) {
     RefreshActive(parent ? parent->active_in_hierarchy_ : true);
 }
 
-void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void SceneObject::OnParentChanged() {
     SceneObject* parent = Parent();

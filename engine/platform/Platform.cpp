@@ -21,12 +21,17 @@ fs::path& DataDirSlot() {
 
 fs::path Platform::DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tarnwick";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tarnwick";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/tarnwick";
     return fs::current_path() / "tarnwick-data";
 }
 
-const fs::path& Platform::DataDir() { return DataDirSlot(); }
-void Platform::SetDataDir(fs::path dir) { DataDirSlot() = std::move(dir); }
+const fs::path& Platform::DataDir() {
+    return DataDirSlot();
+}
+void Platform::SetDataDir(fs::path dir) {
+    DataDirSlot() = std::move(dir);
+}
 
 bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {

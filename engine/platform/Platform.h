@@ -14,7 +14,8 @@ public:
 
     // Writes bytes to path through a temporary file in the same folder, flushed and synced, then
     // renamed over the old file: a failure leaves the previous file untouched.
-    static bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
+    static bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes,
+                                std::string* error = nullptr);
     static bool ReadFile(const std::filesystem::path& path, std::string& out);
 };
 

@@ -8,7 +8,9 @@
 namespace Tarnwick {
 namespace {
 bool g_loaded = false;
-std::filesystem::path PrefsFile() { return Platform::DataDir() / "prefs.json"; }
+std::filesystem::path PrefsFile() {
+    return Platform::DataDir() / "prefs.json";
+}
 }  // namespace
 
 std::map<std::string, std::string>& Preferences::Values() {
@@ -34,7 +36,9 @@ void Preferences::Save() {
     nlohmann::json json = nlohmann::json::object();
     for (auto& [k, v] : Values()) json[k] = v;
     std::string error;
-    if (!Platform::WriteFileAtomic(PrefsFile(), json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error)) Log::Error("Preferences: " + error);
+    if (!Platform::WriteFileAtomic(
+            PrefsFile(), json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error))
+        Log::Error("Preferences: " + error);
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) {
@@ -48,12 +52,16 @@ void Preferences::SetString(const std::string& key, const std::string& value) {
     Save();
 }
 
-bool Preferences::HasKey(const std::string& key) { return Values().count(key) > 0; }
+bool Preferences::HasKey(const std::string& key) {
+    return Values().count(key) > 0;
+}
 
 void Preferences::DeleteKey(const std::string& key) {
     if (Values().erase(key)) Save();
 }
 
-void Preferences::Reload() { g_loaded = false; }
+void Preferences::Reload() {
+    g_loaded = false;
+}
 
 }  // namespace Tarnwick

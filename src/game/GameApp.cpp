@@ -6,8 +6,8 @@
 
 #include "GameTypes.h"
 #include "engine/content/ContentStore.h"
-#include "engine/content/Schema.h"
 #include "engine/content/SceneAsset.h"
+#include "engine/content/Schema.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -118,7 +118,8 @@ int RunGame(const GameOptions& options) {
 
     if (options.check_content) {
         for (auto& e : engine.Content().Errors()) std::fprintf(stderr, "%s\n", e.c_str());
-        std::printf("%zu assets, %zu errors\n", engine.Content().All().size(), engine.Content().Errors().size());
+        std::printf("%zu assets, %zu errors\n", engine.Content().All().size(),
+                    engine.Content().Errors().size());
         return content_ok ? 0 : 1;
     }
     for (auto& e : engine.Content().Errors()) Log::Error(e);

@@ -7,7 +7,7 @@ namespace Tarnwick {
 namespace {
 
 struct CameraFixture : ::testing::Test {
-    TestWorld world;
+    Tarnwick::TestWorld world;
     Camera* cam = nullptr;
     void SetUp() override {
         SceneObject* o = world.GetScene().CreateObject("Cam");

@@ -4,8 +4,8 @@
 
 #include "engine/content/ContentStore.h"
 #include "engine/content/Fields.h"
-#include "engine/content/Schema.h"
 #include "engine/content/SceneAsset.h"
+#include "engine/content/Schema.h"
 #include "engine/content/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Preferences.h"
@@ -21,7 +21,9 @@ namespace {
 struct LootLine {
     const Asset* item = nullptr;
     float probability = 0.5f;
-    static void Describe(Fields<LootLine>& f) { f.Field("item", &LootLine::item).Field("probability", &LootLine::probability); }
+    static void Describe(Fields<LootLine>& f) {
+        f.Field("item", &LootLine::item).Field("probability", &LootLine::probability);
+    }
 };
 
 class Thing : public Asset {
@@ -125,14 +127,23 @@ TEST_F(ContentTest, each_kind_of_bad_content_gives_one_error_naming_file_line_an
         const char* expected;  // substring of the error, after "<file>:<line>: "
         int line;
     } cases[] = {
-        {"Bad/json.json", "{\n  \"$type\": \"TestThing\",\n  \"title\": \"x\"\n  \"count\": 2\n}", "expected ',' or '}'", 4},
+        {"Bad/json.json", "{\n  \"$type\": \"TestThing\",\n  \"title\": \"x\"\n  \"count\": 2\n}",
+         "expected ',' or '}'", 4},
         {"Bad/kind.json", "{\n\n  \"$type\": \"NoSuchKind\"\n}", "unknown asset type 'NoSuchKind'", 3},
         {"Bad/field.json", "{\"$type\": \"TestThing\",\n \"colour\": 1}", "unknown setting 'colour'", 2},
-        {"Bad/type.json", "{\"$type\": \"TestThing\",\n\n \"count\": \"three\"}", "field 'count': expected an integer", 3},
-        {"Bad/ref.json", "{\"$type\": \"TestThing\",\n \"parts\": [\n \"Things/none\"]}", "field 'parts[0]': unknown asset 'Things/none'", 3},
-        {"Bad/comp.json", "{\"$type\": \"Template\",\n \"components\": [{\"$type\": \"Nope\"}]}", "unknown component type 'Nope'", 2},
-        {"Bad/enum.json", "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"mood\": \"Sad\"}]}", "expected one of Calm, Angry", 2},
-        {"Bad/path.json", "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"target\": \"Missing\"}]}", "object path 'Missing'", 2},
+        {"Bad/type.json", "{\"$type\": \"TestThing\",\n\n \"count\": \"three\"}",
+         "field 'count': expected an integer", 3},
+        {"Bad/ref.json", "{\"$type\": \"TestThing\",\n \"parts\": [\n \"Things/none\"]}",
+         "field 'parts[0]': unknown asset 'Things/none'", 3},
+        {"Bad/comp.json", "{\"$type\": \"Template\",\n \"components\": [{\"$type\": \"Nope\"}]}",
+         "unknown component type 'Nope'", 2},
+        {"Bad/enum.json",
+         "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"mood\": \"Sad\"}]}",
+         "expected one of Calm, Angry", 2},
+        {"Bad/path.json",
+         "{\"$type\": \"Template\", \"components\": [\n{\"$type\": \"TestHolder\", \"target\": "
+         "\"Missing\"}]}",
+         "object path 'Missing'", 2},
     };
     Write("Good/fine.json", R"({"$type": "TestThing", "title": "ok"})");
     for (auto& c : cases) Write(c.file, c.text);

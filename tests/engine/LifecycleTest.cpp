@@ -48,7 +48,9 @@ protected:
         p->name = name;
         return p;
     }
-    static size_t Count(const std::string& event) { return std::count(g_events.begin(), g_events.end(), event); }
+    static size_t Count(const std::string& event) {
+        return std::count(g_events.begin(), g_events.end(), event);
+    }
     TestWorld world;
 };
 
@@ -97,7 +99,8 @@ TEST_F(LifecycleTest, disabled_components_and_inactive_objects_get_no_frame_late
     EXPECT_EQ(Count("child:enable"), 1u);  // the first enable came before the name was set
 }
 
-TEST_F(LifecycleTest, an_object_made_during_a_frame_starts_after_its_maker_returns_and_before_its_first_frame) {
+TEST_F(LifecycleTest,
+       an_object_made_during_a_frame_starts_after_its_maker_returns_and_before_its_first_frame) {
     Scene& scene = world.GetScene();
     Probe* maker = Add(scene.CreateObject("maker"), "maker");
     int made = 0;
@@ -107,7 +110,9 @@ TEST_F(LifecycleTest, an_object_made_during_a_frame_starts_after_its_maker_retur
         g_events.push_back("maker:set-fields");
     };
     world.Frames(2);
-    auto pos = [&](const std::string& e) { return std::find(g_events.begin(), g_events.end(), e) - g_events.begin(); };
+    auto pos = [&](const std::string& e) {
+        return std::find(g_events.begin(), g_events.end(), e) - g_events.begin();
+    };
     EXPECT_LT(pos("maker:set-fields"), pos("made:start"));
     EXPECT_LT(pos("made:start"), pos("made:update"));
     EXPECT_EQ(Count("made:update"), 1u);  // not in the frame it was made

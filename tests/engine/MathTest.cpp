@@ -12,8 +12,8 @@ TEST(MathTest, rounding_goes_to_the_nearest_integer_with_halves_to_even) {
     struct Case {
         float in;
         int out;
-    } cases[] = {{12.5f, 12}, {13.5f, 14}, {0.5f, 0}, {1.5f, 2}, {-2.5f, -2}, {-3.5f, -4},
-                 {2.4999f, 2}, {2.5001f, 3}, {-0.4f, 0}, {7.f, 7}};
+    } cases[] = {{12.5f, 12}, {13.5f, 14},  {0.5f, 0},    {1.5f, 2},  {-2.5f, -2},
+                 {-3.5f, -4}, {2.4999f, 2}, {2.5001f, 3}, {-0.4f, 0}, {7.f, 7}};
     for (auto& c : cases) EXPECT_EQ(Math::RoundToInt(c.in), c.out) << c.in;
 }
 

@@ -51,13 +51,17 @@ void TestWorld::Seconds(float seconds) {
     while (engine_->Now() < end) engine_->Frame();
 }
 
-fs::path TestWorld::DefaultContent() { return fs::path(TARNWICK_SOURCE_DIR) / "content"; }
+fs::path TestWorld::DefaultContent() {
+    return fs::path(TARNWICK_SOURCE_DIR) / "content";
+}
 
 LogCapture::LogCapture() {
     previous_ = Log::SetSink([this](const std::string& line) { lines_.push_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(previous_); }
+LogCapture::~LogCapture() {
+    Log::SetSink(previous_);
+}
 
 bool LogCapture::Contains(const std::string& text) const {
     for (auto& l : lines_)
