@@ -3,6 +3,8 @@
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 
 namespace Tarnwick {
@@ -18,6 +20,11 @@ void RegisterEngineTypes() {
     r.AddAsset<ProjectSettings>("ProjectSettings");
     // Components
     r.AddComponent<Camera>("Camera");
+    r.AddComponent<BoxCollider>("BoxCollider");
+    r.AddComponent<SphereCollider>("SphereCollider");
+    r.AddComponent<CapsuleCollider>("CapsuleCollider");
+    r.AddComponent<MeshCollider>("MeshCollider");
+    r.AddComponent<Rigidbody>("Rigidbody");
 }
 
 }  // namespace Tarnwick
