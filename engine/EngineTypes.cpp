@@ -3,6 +3,7 @@
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -25,6 +26,7 @@ void RegisterEngineTypes() {
     r.AddComponent<CapsuleCollider>("CapsuleCollider");
     r.AddComponent<MeshCollider>("MeshCollider");
     r.AddComponent<Rigidbody>("Rigidbody");
+    r.AddComponent<NavMeshSettings>("NavMeshSettings");
 }
 
 }  // namespace Tarnwick
