@@ -6,6 +6,9 @@
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -42,6 +45,12 @@ void RegisterEngineTypes() {
     r.AddComponent<Light>("Light");
     r.AddComponent<SceneLighting>("SceneLighting");
     r.AddComponent<AudioSource>("AudioSource");
+    r.AddComponent<BoxCollider>("BoxCollider");
+    r.AddComponent<SphereCollider>("SphereCollider");
+    r.AddComponent<CapsuleCollider>("CapsuleCollider");
+    r.AddComponent<MeshCollider>("MeshCollider");
+    r.AddComponent<Rigidbody>("Rigidbody");
+    r.AddComponent<NavMeshSettings>("NavMeshSettings");
 }
 
 }  // namespace Tarnwick

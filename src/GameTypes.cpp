@@ -1,6 +1,10 @@
 #include "GameTypes.h"
 
 #include "engine/EngineTypes.h"
+#include "actions/AAction.h"
+#include "actions/MAction.h"
+#include "actions/SAction.h"
+#include "data/GroupData.h"
 #include "engine/content/Fields.h"
 
 namespace Tarnwick {
@@ -10,8 +14,12 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterEngineTypes();
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Get();
+    TypeRegistry& r = TypeRegistry::Get();
     // Assets
+    r.AddAsset<GroupData>("GroupData");
+    r.AddAsset<SAction>("SAction");
+    r.AddAsset<MAction>("MAction", "SAction");
+    r.AddAsset<AAction>("AAction", "SAction");
 
     // Components
 }
