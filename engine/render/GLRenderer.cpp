@@ -133,7 +133,10 @@ struct GLRenderer::Impl {
     DrawList list;
     std::vector<float> instance_data;
 
+    bool has_gl = false;  // set once Init ran in a live context; headless runs make no GL call
+
     ~Impl() {
+        if (!has_gl) return;
         for (auto& [m, g] : meshes) {
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
@@ -294,6 +297,7 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Init(std::string& error) {
     Impl& d = *impl_;
+    d.has_gl = true;
     const Shaders::Program* lit = Shaders::Find("lit");
     const Shaders::Program* depth = Shaders::Find("depth");
     const Shaders::Program* blit = Shaders::Find("blit");
