@@ -1,0 +1,12 @@
+#pragma once
+#include "actions/SAction.h"
+
+namespace Tarnwick {
+
+// An automatic action: run directly when its world object is used, without asking.
+class AAction : public SAction {
+public:
+    static void Describe(Fields<AAction>& f) { f.Base<SAction>(); }
+};
+
+}  // namespace Tarnwick
