@@ -3,6 +3,9 @@
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 
 namespace Tarnwick {
@@ -18,6 +21,12 @@ void RegisterEngineTypes() {
     r.AddAsset<ProjectSettings>("ProjectSettings");
     // Components
     r.AddComponent<Camera>("Camera");
+    r.AddComponent<BoxCollider>("BoxCollider");
+    r.AddComponent<SphereCollider>("SphereCollider");
+    r.AddComponent<CapsuleCollider>("CapsuleCollider");
+    r.AddComponent<MeshCollider>("MeshCollider");
+    r.AddComponent<Rigidbody>("Rigidbody");
+    r.AddComponent<NavMeshSettings>("NavMeshSettings");
 }
 
 }  // namespace Tarnwick

@@ -21,7 +21,7 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterEngineTypes();
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Get();
+    TypeRegistry& r = TypeRegistry::Get();
     // Assets
     r.AddAsset<GroupData>("GroupData");
     r.AddAsset<ItemData>("ItemData", "CraftData");

@@ -7,6 +7,13 @@ namespace Tarnwick {
 class AAction : public SAction {
 public:
     static void Describe(Fields<AAction>& f) { f.Base<SAction>(); }
+
+    using SAction::CanDoAction;
+    using SAction::DoAction;
+    // Default: nothing.
+    void DoAction(PlayerCharacter* character, Selectable* select) override;
+    // Default: true.
+    bool CanDoAction(PlayerCharacter* character, Selectable* select) override;
 };
 
 }  // namespace Tarnwick

@@ -6,16 +6,14 @@
 
 namespace Tarnwick {
 
-// A tag of definitions and world objects. Two groups are the same group only when they are
-// the same asset: compare pointers, never titles.
+// A tag that definitions and world objects carry and that actions, recipes and queries test.
+// Two groups are the same group only when they are the same asset.
 class GroupData : public Asset {
 public:
-    static void Describe(Fields<GroupData>& f) {
-        f.Field("title", &GroupData::title).Field("icon", &GroupData::icon);
-    }
-
     std::string title;
     const Asset* icon = nullptr;  // sprite
+
+    static void Describe(Fields<GroupData>& f) { f.Field("title", &GroupData::title).Field("icon", &GroupData::icon); }
 };
 
 }  // namespace Tarnwick
