@@ -13,6 +13,9 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "ui/BlackPanel.h"
+#include "ui/ReadPanel.h"
+#include "ui/UIPanel.h"
 
 namespace Tarnwick {
 
@@ -36,6 +39,9 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<UIPanel>("UIPanel");
+    r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
+    r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
 }
 
 }  // namespace Tarnwick

@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutDriver.h"
 
 namespace Tarnwick {
 
@@ -45,8 +46,18 @@ void RectTransform::ApplyLayout() {
 void RectTransform::ApplyLayoutChain() {
     std::vector<RectTransform*> chain;
     for (RectTransform* r = this; r; r = r->ParentRect()) chain.push_back(r);
-    if (Canvas* c = GetCanvas()) c->PlaceCanvas();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ApplyLayout();
+    Canvas* canvas = GetCanvas();
+    if (canvas) canvas->PlaceCanvas();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        // Layout drivers above (a grid on the parent, an orientation layout) decide the settings.
+        if (canvas) {
+            std::vector<LayoutDriver*> drivers;
+            (*it)->GetSceneObject().GetComponents<LayoutDriver>(drivers);
+            for (LayoutDriver* d : drivers)
+                if (auto* c = dynamic_cast<Component*>(d); c && c->Enabled()) d->DriveLayout(*canvas);
+        }
+        (*it)->ApplyLayout();
+    }
 }
 
 std::array<Vec3, 4> RectTransform::WorldCorners() {
