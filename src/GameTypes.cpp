@@ -13,6 +13,8 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "game/GameLinks.h"
+#include "game/TheGame.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
@@ -39,9 +41,18 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<TheGame>("TheGame");
     r.AddComponent<UIPanel>("UIPanel");
     r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
     r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
+
+    // Links of the game loop
+    GameLinks::fade_from_black = [] {
+        if (BlackPanel* black = BlackPanel::Get()) {
+            black->Show(true);
+            black->Hide(false);
+        }
+    };
 }
 
 }  // namespace Tarnwick
