@@ -211,3 +211,24 @@ TEST(BlackPanelContent, the_game_canvas_covers_the_screen_with_black_until_it_fa
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(SceneStart, the_first_scene_opens_with_a_fade_from_black) {
+    TestWorld world(TestWorld::DefaultContent());
+    ASSERT_TRUE(world.LoadContent());
+    UIScreen::Reset();
+    ASSERT_TRUE(world.GetEngine().LoadScene("Meadow"));
+    world.Frames(1);
+    BlackPanel* black = BlackPanel::Get();
+    ASSERT_TRUE(black);
+    EXPECT_FALSE(black->IsVisible());
+    EXPECT_NEAR(black->GetAlpha(), 1.f - 2.f / 60.f, 1e-4f);
+    EXPECT_TRUE(UIEventSystem::Of(world.GetScene()).IsPointerOverUI(Vec2(640.f, 360.f)));
+    world.Seconds(0.5f);
+    EXPECT_FALSE(black->GetSceneObject().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace Tarnwick
