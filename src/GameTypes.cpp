@@ -1,11 +1,13 @@
 #include "GameTypes.h"
 
-#include "engine/EngineTypes.h"
 #include "actions/AAction.h"
 #include "actions/MAction.h"
 #include "actions/SAction.h"
 #include "data/GroupData.h"
+#include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "game/TheCamera.h"
+#include "player/PlayerCharacter.h"
 
 namespace Tarnwick {
 
@@ -22,6 +24,8 @@ void RegisterGameTypes() {
     r.AddAsset<AAction>("AAction", "SAction");
 
     // Components
+    r.AddComponent<TheCamera>("TheCamera");
+    r.AddComponent<PlayerCharacter>("PlayerCharacter");
 }
 
 }  // namespace Tarnwick
