@@ -65,6 +65,7 @@ void RegisterEngineTypes() {
     r.AddComponent<MeshCollider>("MeshCollider");
     r.AddComponent<Rigidbody>("Rigidbody");
     r.AddComponent<NavMeshSettings>("NavMeshSettings");
+    r.AddComponent<NavMeshSource>("NavMeshSource");
     // Interface
     r.AddComponent<RectTransform>("RectTransform");
     r.AddComponent<Canvas>("Canvas");

@@ -14,7 +14,9 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "game/GameLinks.h"
+#include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
@@ -42,11 +44,32 @@ void RegisterGameTypes() {
     // Components
     r.AddComponent<TheData>("TheData");
     r.AddComponent<TheGame>("TheGame");
+    r.AddComponent<TheCamera>("TheCamera");
+    r.AddComponent<PlayerCharacter>("PlayerCharacter");
     r.AddComponent<UIPanel>("UIPanel");
     r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
     r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
 
-    // Links of the game loop
+    // What the game loop asks of the character and the camera.
+    GameLinks::character_position = []() -> std::optional<Vec3> {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
+        return std::nullopt;
+    };
+    GameLinks::move_character = [](const Vec3& pos) {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+            pc->GetTransform().SetPosition(pos);  // the body follows its moved transform
+            pc->prev_pos = pos;
+        }
+    };
+    GameLinks::character_dead = [] {
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        return pc && pc->is_dead;
+    };
+    GameLinks::camera_move_to = [](const Vec3& pos) {
+        if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+    };
+
+    // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {
         if (BlackPanel* black = BlackPanel::Get()) {
             black->Show(true);
