@@ -1,5 +1,8 @@
 #include "state/NrbfWriter.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace Tarnwick {
 using Nrbf::BinaryType;
 using Nrbf::RecordType;
@@ -78,13 +81,30 @@ void NrbfWriter::ClassArray(int32_t id, int32_t length, std::string_view element
 }
 
 void NrbfWriter::String(std::string_view s) {
-    auto [it, added] = strings_.try_emplace(s, next_id_);
-    if (!added) {
-        Reference(it->second);
-        return;
+    if ((string_count_ + 1) * 2 > strings_.size()) {
+        std::vector<StringSlot> old(std::max<size_t>(64, strings_.size() * 2));
+        old.swap(strings_);
+        for (auto& slot : old) {
+            if (slot.id == 0) continue;
+            size_t i = slot.hash & (strings_.size() - 1);
+            while (strings_[i].id != 0) i = (i + 1) & (strings_.size() - 1);
+            strings_[i] = slot;
+        }
     }
+    size_t hash = std::hash<std::string_view>{}(s);
+    size_t i = hash & (strings_.size() - 1);
+    while (strings_[i].id != 0) {
+        if (strings_[i].hash == hash && strings_[i].text == s) {
+            Reference(strings_[i].id);
+            return;
+        }
+        i = (i + 1) & (strings_.size() - 1);
+    }
+    int32_t id = NewId();
+    strings_[i] = {s, hash, id};
+    ++string_count_;
     Byte(RecordType::BinaryObjectString);
-    Raw(NewId());
+    Raw(id);
     Text(s);
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "state/NrbfFormat.h"
@@ -84,7 +83,14 @@ private:
     int32_t next_id_ = 1;
     int32_t library_id_ = 0;
     std::vector<std::pair<const NrbfClass*, int32_t>> described_;
-    std::unordered_map<std::string_view, int32_t> strings_;
+    // Strings written so far, by text: open addressing, since a save has tens of thousands.
+    struct StringSlot {
+        std::string_view text;
+        size_t hash = 0;
+        int32_t id = 0;  // 0: empty slot
+    };
+    std::vector<StringSlot> strings_;
+    size_t string_count_ = 0;
 };
 
 }  // namespace Tarnwick
