@@ -1,5 +1,16 @@
 #include "GameTypes.h"
 
+#include "actions/AAction.h"
+#include "actions/MAction.h"
+#include "actions/SAction.h"
+#include "data/AttributeData.h"
+#include "data/BonusEffectData.h"
+#include "data/ConstructionData.h"
+#include "data/GameData.h"
+#include "data/GroupData.h"
+#include "data/ItemData.h"
+#include "data/PlantData.h"
+#include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 
@@ -10,10 +21,21 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterEngineTypes();
-    [[maybe_unused]] TypeRegistry& r = TypeRegistry::Get();
+    TypeRegistry& r = TypeRegistry::Get();
     // Assets
+    r.AddAsset<GroupData>("GroupData");
+    r.AddAsset<ItemData>("ItemData", "CraftData");
+    r.AddAsset<ConstructionData>("ConstructionData", "CraftData");
+    r.AddAsset<PlantData>("PlantData", "CraftData");
+    r.AddAsset<AttributeData>("AttributeData");
+    r.AddAsset<BonusEffectData>("BonusEffectData");
+    r.AddAsset<GameData>("GameData");
+    r.AddAsset<SAction>("SAction");
+    r.AddAsset<MAction>("MAction", "SAction");
+    r.AddAsset<AAction>("AAction", "SAction");
 
     // Components
+    r.AddComponent<TheData>("TheData");
 }
 
 }  // namespace Tarnwick

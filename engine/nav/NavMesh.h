@@ -1,0 +1,111 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Bounds.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/SceneSystem.h"
+
+namespace Tarnwick {
+
+// How a navigation mesh is built. Lengths in metres, the slope in degrees.
+struct NavMeshBuildSettings {
+    static void Describe(Fields<NavMeshBuildSettings>& f) {
+        f.Field("agent_radius", &NavMeshBuildSettings::agent_radius)
+            .Field("agent_height", &NavMeshBuildSettings::agent_height)
+            .Field("agent_climb", &NavMeshBuildSettings::agent_climb)
+            .Field("agent_slope", &NavMeshBuildSettings::agent_slope)
+            .Field("cell_size", &NavMeshBuildSettings::cell_size)
+            .Field("cell_height", &NavMeshBuildSettings::cell_height)
+            .Field("tile_size", &NavMeshBuildSettings::tile_size)
+            .Field("max_obstacles", &NavMeshBuildSettings::max_obstacles)
+            .Field("query_extents", &NavMeshBuildSettings::query_extents);
+    }
+    float agent_radius = 0.5f;
+    float agent_height = 2.f;
+    float agent_climb = 0.4f;
+    float agent_slope = 45.f;
+    float cell_size = 0.25f;
+    float cell_height = 0.2f;
+    int tile_size = 64;  // cells per tile side
+    int max_obstacles = 256;
+    // Half size of the box in which a point off the mesh is snapped to the nearest polygon.
+    Vec3 query_extents{2.f, 4.f, 2.f};
+};
+
+enum class NavPathStatus { Complete, Partial, Invalid };
+
+// A path search result: `corners` is the straight path from the snapped start to the
+// snapped end (or to the nearest reachable point when partial).
+struct NavPath {
+    bool found = false;  // the search ran and returned polygons (complete or partial)
+    NavPathStatus status = NavPathStatus::Invalid;
+    std::vector<Vec3> corners;
+};
+
+// Source geometry of a build: world-space triangles, each with an area (0 = solid but not
+// walkable, 1..16 = walkable navigation area 0..15).
+struct NavGeometry {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    std::vector<uint8_t> areas;  // one per triangle
+};
+
+// The navigation mesh of one scene, tiled over Detour's tile cache so that obstacles can be
+// added and removed later, rebuilding only the tiles they touch. Area i of the mesh is
+// selected by bit i of an area mask.
+class NavMesh : public SceneSystem {
+public:
+    using ObstacleId = uint32_t;
+
+    explicit NavMesh(Scene& scene);
+    ~NavMesh() override;
+
+    // Builds from the scene's static solid colliders (walkable ones are the floor, the
+    // others obstacles). False when there is nothing walkable or the build failed.
+    bool Build(const NavMeshBuildSettings& settings);
+    bool Build(const NavMeshBuildSettings& settings, const NavGeometry& geometry);
+    // Remembers settings to build with at the next query or frame end.
+    void RequestBuild(const NavMeshBuildSettings& settings);
+    bool IsBuilt() const;
+    const NavMeshBuildSettings& Settings() const { return settings_; }
+    static NavGeometry CollectGeometry(Scene& scene, const NavMeshBuildSettings& settings);
+
+    // Synchronous search for a path between two points over the areas in area_mask.
+    // Returns true when the search found polygons (check status for complete).
+    bool CalculatePath(const Vec3& from, const Vec3& to, int area_mask, NavPath& out);
+    // The nearest point on the mesh within the query box, in the areas of area_mask.
+    bool SamplePosition(const Vec3& point, int area_mask, Vec3& out);
+
+    // Obstacles carve the mesh; changes take effect at the end of the frame (or Update()).
+    // 0 means the obstacle could not be added.
+    ObstacleId AddBoxObstacle(const Bounds& box);
+    ObstacleId AddCylinderObstacle(const Vec3& base, float radius, float height);
+    bool RemoveObstacle(ObstacleId id);
+    // Rebuilds the tiles touched by obstacle changes. True when everything is up to date.
+    bool Update();
+
+    void FrameEnd() override;
+
+private:
+    struct Impl;
+    void EnsureBuilt();
+    std::unique_ptr<Impl> impl_;
+    NavMeshBuildSettings settings_;
+    bool build_pending_ = false;
+};
+
+// Scene content: builds the scene's navigation mesh at scene start with these settings.
+class NavMeshSettings : public Component {
+public:
+    static void Describe(Fields<NavMeshSettings>& f) { f.Field("build", &NavMeshSettings::build); }
+    NavMeshBuildSettings build;
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,55 @@
+#pragma once
+// Bullet-side records of the physics world; only the physics sources include this.
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
+
+namespace Tarnwick {
+
+class Collider;
+class Rigidbody;
+struct BodyEntry;
+
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 ToVec3(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// Tags in btCollisionObject::getUserIndex() telling what its user pointer is.
+inline constexpr int kColliderTag = 1;
+inline constexpr int kBodyTag = 2;
+
+struct ColliderEntry {
+    Ref<Collider> collider;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // when the collider stands alone
+    BodyEntry* body = nullptr;                  // when it is part of a body's compound
+    uint64_t stamp = 0;                         // transform stamp at the last sync
+    Vec3 scale{1.f};                            // scale baked into the shape
+    bool moving = false;                        // has moved since it was added
+    bool dirty = true;                          // needs (re)attachment
+};
+
+struct BodyEntry {
+    Ref<Rigidbody> rigidbody;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // stands in when the body has no collider
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> children;  // in compound child order
+    uint64_t stamp = 0;
+    bool dirty = true;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,608 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsEntries.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Tarnwick {
+namespace {
+
+// Contact points closer than this count as touching.
+constexpr float kTouchDistance = 0.01f;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+
+btTransform MakeTransform(const Vec3& p, const Quat& q) {
+    return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
+
+ColliderEntry* ResolveEntry(const btCollisionObject* o, int index) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderEntry*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+        if (index >= 0 && static_cast<size_t>(index) < b->children.size()) return b->children[index];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+bool CanJoinBody(const Collider& c) {
+    return !c.is_trigger && !dynamic_cast<const MeshCollider*>(&c);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene), impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(ToBt(gravity_));
+    impl_->world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& e : impl_->colliders) {
+        if (e->object) impl_->world.removeCollisionObject(e->object.get());
+        if (Collider* c = e->collider.Get()) c->entry_ = nullptr;
+    }
+    for (auto& b : impl_->bodies) {
+        if (b->body) impl_->world.removeRigidBody(b->body.get());
+        if (Rigidbody* r = b->rigidbody.Get()) r->entry_ = nullptr;
+    }
+    impl_->bodies.clear();
+    impl_->colliders.clear();
+}
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies)
+        if (Rigidbody* r = b->rigidbody.Get()) ApplyBodySettings(*r);
+}
+
+// Registration
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.entry_) return;
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = Ref<Collider>(&c);
+    c.entry_ = e.get();
+    impl_->colliders.push_back(std::move(e));
+    topology_dirty_ = true;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e) return;
+    DetachCollider(*e);
+    for (auto it = touching_.begin(); it != touching_.end();) {
+        if (it->first == e || it->second == e) {
+            it = touching_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto& v = impl_->colliders;
+    v.erase(std::remove_if(v.begin(), v.end(), [e](auto& p) { return p.get() == e; }), v.end());
+    c.entry_ = nullptr;
+    topology_dirty_ = true;
+}
+
+void PhysicsWorld::Register(Rigidbody& b) {
+    if (b.entry_) return;
+    auto e = std::make_unique<BodyEntry>();
+    e->rigidbody = Ref<Rigidbody>(&b);
+    b.entry_ = e.get();
+    impl_->bodies.push_back(std::move(e));
+    topology_dirty_ = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+    BodyEntry* b = rb.entry_;
+    if (!b) return;
+    if (b->body) {
+        rb.velocity_ = ToVec3(b->body->getLinearVelocity());
+        impl_->world.removeRigidBody(b->body.get());
+    }
+    b->body.reset();
+    b->compound.reset();
+    for (ColliderEntry* e : b->children) {
+        e->body = nullptr;
+        e->shape.reset();
+        e->dirty = true;
+    }
+    auto& v = impl_->bodies;
+    v.erase(std::remove_if(v.begin(), v.end(), [b](auto& p) { return p.get() == b; }), v.end());
+    rb.entry_ = nullptr;
+    topology_dirty_ = true;
+}
+
+void PhysicsWorld::MarkShapeChanged(Collider& c) {
+    if (!c.entry_) return;
+    c.entry_->dirty = true;
+    topology_dirty_ = true;
+}
+
+std::vector<Collider*> PhysicsWorld::Colliders() const {
+    std::vector<Collider*> out;
+    for (auto& e : impl_->colliders)
+        if (Collider* c = e->collider.Get()) out.push_back(c);
+    return out;
+}
+
+// Keeping Bullet in line with the scene
+
+void PhysicsWorld::Sync() {
+    if (topology_dirty_) ResolveTopology();
+    SyncTransforms();
+}
+
+void PhysicsWorld::DetachCollider(ColliderEntry& e) {
+    if (e.object) {
+        impl_->world.removeCollisionObject(e.object.get());
+        e.object.reset();
+    }
+    if (e.body) {
+        BodyEntry* b = e.body;
+        if (b->compound && e.shape) b->compound->removeChildShape(e.shape.get());
+        b->children.erase(std::remove(b->children.begin(), b->children.end(), &e), b->children.end());
+        b->dirty = true;
+        topology_dirty_ = true;
+        e.body = nullptr;
+    }
+    e.shape.reset();
+}
+
+void PhysicsWorld::AttachStandalone(ColliderEntry& e) {
+    Collider* c = e.collider.Get();
+    if (!c) return;
+    const Transform& t = c->GetTransform();
+    e.scale = t.LossyScale();
+    e.shape = c->MakeShape(e.scale);
+    if (!e.shape) return;
+    e.object = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = e.object.get();
+    o->setCollisionShape(e.shape.get());
+    o->setWorldTransform(MakeTransform(c->WorldCenter(), t.Rotation()));
+    o->setFriction(c->friction);
+    o->setRestitution(c->bounciness);
+    o->setUserPointer(&e);
+    o->setUserIndex(kColliderTag);
+    int flags = 0;
+    if (c->is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (e.moving) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        o->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    o->setCollisionFlags(flags);
+    // Static colliders never pair with each other; anything that moves pairs with all.
+    if (e.moving) {
+        impl_->world.addCollisionObject(o, kMovingGroup, kAllGroups);
+    } else {
+        impl_->world.addCollisionObject(o, kStaticGroup, kAllGroups ^ kStaticGroup);
+    }
+    e.stamp = t.ChangeStamp();
+}
+
+void PhysicsWorld::ResolveTopology() {
+    topology_dirty_ = false;
+    for (auto& up : impl_->colliders) {
+        ColliderEntry& e = *up;
+        Collider* c = e.collider.Get();
+        if (!c) continue;
+        BodyEntry* want = nullptr;
+        if (CanJoinBody(*c)) {
+            for (Transform* t = &c->GetTransform(); t; t = t->Parent()) {
+                Rigidbody* rb = t->GetSceneObject().GetComponent<Rigidbody>();
+                if (rb && rb->entry_) {
+                    want = rb->entry_;
+                    break;
+                }
+            }
+        }
+        bool attached = e.body || e.object;
+        if (!e.dirty && attached && want == e.body) continue;
+        if (!e.dirty && !attached && !want && e.shape == nullptr && e.stamp != 0)
+            continue;  // no usable shape
+        DetachCollider(e);
+        e.dirty = false;
+        if (want) {
+            want->children.push_back(&e);
+            want->dirty = true;
+            e.body = want;
+        } else {
+            AttachStandalone(e);
+            if (!e.object) e.stamp = 1;  // remember that it was tried
+        }
+    }
+    for (auto& b : impl_->bodies)
+        if (b->dirty) BuildBody(*b);
+    topology_dirty_ = false;
+}
+
+void PhysicsWorld::BuildBody(BodyEntry& b) {
+    b.dirty = false;
+    Rigidbody* rb = b.rigidbody.Get();
+    if (!rb) return;
+    Vec3 lin = rb->velocity_, ang = rb->angular_velocity_;
+    if (b.body) {
+        lin = ToVec3(b.body->getLinearVelocity());
+        ang = ToVec3(b.body->getAngularVelocity());
+        impl_->world.removeRigidBody(b.body.get());
+        b.body.reset();
+    }
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+    const Transform& bt = rb->GetTransform();
+    Quat inv = glm::inverse(bt.Rotation());
+    Vec3 origin = bt.Position();
+    std::vector<ColliderEntry*> kept;
+    for (ColliderEntry* e : b.children) {
+        Collider* c = e->collider.Get();
+        if (!c) continue;
+        const Transform& ct = c->GetTransform();
+        e->scale = ct.LossyScale();
+        e->shape = c->MakeShape(e->scale);
+        if (!e->shape) continue;
+        Vec3 lp = inv * (c->WorldCenter() - origin);
+        Quat lr = inv * ct.Rotation();
+        b.compound->addChildShape(MakeTransform(lp, lr), e->shape.get());
+        kept.push_back(e);
+    }
+    // Children without a usable shape stay listed so they are rebuilt with the body, but
+    // compound indices must match the order of kept shapes.
+    for (ColliderEntry* e : b.children)
+        if (std::find(kept.begin(), kept.end(), e) == kept.end()) kept.push_back(e);
+    b.children = kept;
+    btCollisionShape* shape = b.compound.get();
+    bool empty = b.compound->getNumChildShapes() == 0;
+    // A lone shape at the body's origin is used as it is: Bullet runs continuous collision
+    // for convex shapes only, and projectiles are such bodies.
+    if (b.compound->getNumChildShapes() == 1) {
+        const btTransform& ct = b.compound->getChildTransform(0);
+        btCollisionShape* only = b.compound->getChildShape(0);
+        if (only->isConvex() && ct.getOrigin().length2() < 1e-12f &&
+            ct.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f)
+            shape = only;
+    }
+    if (empty) {
+        b.placeholder = std::make_unique<btSphereShape>(0.05f);
+        shape = b.placeholder.get();
+    }
+    float mass = rb->is_kinematic ? 0.f : std::max(rb->mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.f) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = MakeTransform(origin, bt.Rotation());
+    b.body = std::make_unique<btRigidBody>(info);
+    btRigidBody* body = b.body.get();
+    body->setUserPointer(&b);
+    body->setUserIndex(kBodyTag);
+    if (!b.children.empty())
+        if (Collider* c = b.children[0]->collider.Get()) {
+            body->setFriction(c->friction);
+            body->setRestitution(c->bounciness);
+        }
+    if (empty) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    impl_->world.addRigidBody(body, kMovingGroup, kAllGroups);
+    body->setLinearVelocity(ToBt(lin));
+    body->setAngularVelocity(ToBt(ang));
+    b.stamp = bt.ChangeStamp();
+    ApplyBodySettings(*rb);
+}
+
+void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
+    BodyEntry* b = rb.entry_;
+    if (!b || !b->body) return;
+    btRigidBody* body = b->body.get();
+    bool was_kinematic = body->isKinematicObject();
+    int flags = body->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    btCollisionShape* shape = body->getCollisionShape();
+    if (rb.is_kinematic) {
+        body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setMassProps(0.f, btVector3(0, 0, 0));
+        if (!was_kinematic) rb.velocity_ = Vec3(0.f);
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body->setCollisionFlags(flags);
+        float mass = std::max(rb.mass, 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        shape->calculateLocalInertia(mass, inertia);
+        body->setMassProps(mass, inertia);
+        if (was_kinematic) body->setLinearVelocity(ToBt(rb.velocity_));
+    }
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setAngularFactor(btVector3(rb.lock_rotation_x ? 0.f : 1.f, rb.lock_rotation_y ? 0.f : 1.f,
+                                     rb.lock_rotation_z ? 0.f : 1.f));
+    body->setDamping(std::clamp(rb.linear_damping, 0.f, 1.f), std::clamp(rb.angular_damping, 0.f, 1.f));
+    if (rb.use_gravity) {
+        body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(ToBt(gravity_));
+    } else {
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0, 0, 0));
+    }
+    // Continuous collision for anything that moves more than half its smallest size in a step.
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 size = mx - mn;
+    float smallest = std::min({size.x(), size.y(), size.z()});
+    if (!rb.is_kinematic && smallest > 0.f) {
+        body->setCcdMotionThreshold(smallest * 0.5f);
+        body->setCcdSweptSphereRadius(smallest * 0.4f);
+    } else {
+        body->setCcdMotionThreshold(0.f);
+    }
+    body->updateInertiaTensor();
+    // Re-adding refreshes the broadphase after a change between kinematic and dynamic.
+    if (was_kinematic != rb.is_kinematic) {
+        impl_->world.removeRigidBody(body);
+        impl_->world.addRigidBody(body, kMovingGroup, kAllGroups);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    uint64_t now = Transform::GlobalChangeStamp();
+    if (now == synced_stamp_) return;
+    for (auto& up : impl_->colliders) {
+        ColliderEntry& e = *up;
+        if (!e.object) continue;
+        Collider* c = e.collider.Get();
+        if (!c) continue;
+        const Transform& t = c->GetTransform();
+        if (t.ChangeStamp() == e.stamp) continue;
+        if (t.LossyScale() != e.scale || !e.moving) {
+            // Re-added as a moving (kinematic) object, with its shape at the new scale.
+            impl_->world.removeCollisionObject(e.object.get());
+            e.object.reset();
+            e.shape.reset();
+            e.moving = true;
+            AttachStandalone(e);
+            continue;
+        }
+        e.object->setWorldTransform(MakeTransform(c->WorldCenter(), t.Rotation()));
+        impl_->world.updateSingleAabb(e.object.get());
+        e.stamp = t.ChangeStamp();
+    }
+    for (auto& up : impl_->bodies) {
+        BodyEntry& b = *up;
+        Rigidbody* rb = b.rigidbody.Get();
+        if (!rb || !b.body) continue;
+        const Transform& t = rb->GetTransform();
+        if (t.ChangeStamp() == b.stamp) continue;
+        btTransform tr = MakeTransform(t.Position(), t.Rotation());
+        b.body->setWorldTransform(tr);
+        b.body->setInterpolationWorldTransform(tr);
+        impl_->world.updateSingleAabb(b.body.get());
+        b.stamp = t.ChangeStamp();
+    }
+    synced_stamp_ = Transform::GlobalChangeStamp();
+}
+
+void PhysicsWorld::WriteBack() {
+    for (auto& up : impl_->bodies) {
+        BodyEntry& b = *up;
+        Rigidbody* rb = b.rigidbody.Get();
+        if (!rb || !b.body || rb->is_kinematic) continue;
+        const btTransform& tr = b.body->getWorldTransform();
+        Transform& t = rb->GetTransform();
+        t.SetPositionAndRotation(ToVec3(tr.getOrigin()), ToQuat(tr.getRotation()));
+        b.stamp = t.ChangeStamp();
+        rb->velocity_ = ToVec3(b.body->getLinearVelocity());
+    }
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    Sync();
+    if (dt > 0.f) impl_->world.stepSimulation(dt, 0, dt);
+    WriteBack();
+    impl_->world.updateAabbs();
+    SyncTransforms();
+    ReportContacts();
+}
+
+void PhysicsWorld::ReportContacts() {
+    std::set<std::pair<ColliderEntry*, ColliderEntry*>> now;
+    btDispatcher& d = impl_->dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kTouchDistance) continue;
+            ColliderEntry* a = ResolveEntry(m->getBody0(), pt.m_index0);
+            ColliderEntry* b = ResolveEntry(m->getBody1(), pt.m_index1);
+            if (!a || !b || a == b) continue;
+            now.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+        }
+    }
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
+    for (auto& p : now)
+        if (!touching_.count(p)) fresh.emplace_back(p.first->collider, p.second->collider);
+    touching_ = std::move(now);
+    // Handlers may destroy colliders or whole objects; everything goes through handles.
+    for (auto& [a, b] : fresh) {
+        if (Collider* ca = a.Get(); ca && b) GetScene().SendContact(ca->GetSceneObject(), b);
+        if (Collider* cb = b.Get(); cb && a) GetScene().SendContact(cb->GetSceneObject(), a);
+    }
+}
+
+// Queries
+
+bool PhysicsWorld::Accept(const Collider* c, const QueryFilter& f) const {
+    if (!c || !c->IsActiveAndEnabled()) return false;
+    if (!(f.layer_mask & LayerBit(c->Layer()))) return false;
+    if (c->is_trigger && f.triggers == QueryTriggers::Ignore) return false;
+    if (f.ignore) {
+        const Transform& t = c->GetTransform();
+        if (&t.GetSceneObject() == f.ignore || t.IsChildOf(&f.ignore->GetTransform())) return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    std::function<bool(const Collider*)> accept;
+    Vec3 from{0.f};
+    bool all = false;
+    // Nearest hit per collider entry: fraction and world normal.
+    std::map<ColliderEntry*, std::pair<float, Vec3>> hits;
+    ColliderEntry* best = nullptr;
+    float best_fraction = 2.f;
+    Vec3 best_normal{0.f};
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* e = ResolveEntry(r.m_collisionObject, index);
+        Collider* c = e ? e->collider.Get() : nullptr;
+        if (!c || !accept(c) || c->ContainsPoint(from)) return m_closestHitFraction;
+        Vec3 n = normal_in_world
+                     ? ToVec3(r.m_hitNormalLocal)
+                     : ToVec3(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+        n = Math::Normalized(n);
+        float f = r.m_hitFraction;
+        if (all) {
+            auto it = hits.find(e);
+            if (it == hits.end() || f < it->second.first) hits[e] = {f, n};
+            return m_closestHitFraction;
+        }
+        if (f < best_fraction) {
+            best_fraction = f;
+            best = e;
+            best_normal = n;
+            m_closestHitFraction = f;
+            m_collisionObject = r.m_collisionObject;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+float QueryLength(float max_distance) {
+    if (!(max_distance > 0.f)) return 0.f;
+    return std::min(max_distance, 1e5f);
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
+                           const QueryFilter& filter) {
+    Vec3 dir = Math::Normalized(direction);
+    float len = QueryLength(max_distance);
+    if (dir == Vec3(0.f) || len <= 0.f) return false;
+    Sync();
+    RayCollector cb;
+    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.from = origin;
+    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    Vec3 to = origin + dir * len;
+    impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    if (!cb.best) return false;
+    hit.collider = cb.best->collider;
+    hit.distance = cb.best_fraction * len;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = cb.best_normal;
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                                 float max_distance, const QueryFilter& filter) {
+    std::vector<RaycastHit> out;
+    Vec3 dir = Math::Normalized(direction);
+    float len = QueryLength(max_distance);
+    if (dir == Vec3(0.f) || len <= 0.f) return out;
+    Sync();
+    RayCollector cb;
+    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.from = origin;
+    cb.all = true;
+    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * len), cb);
+    for (auto& [e, fn] : cb.hits) {
+        RaycastHit h;
+        h.collider = e->collider;
+        h.distance = fn.first * len;
+        h.point = origin + dir * h.distance;
+        h.normal = fn.second;
+        out.push_back(h);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return out;
+}
+
+namespace {
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    std::function<bool(const Collider*)> accept;
+    std::vector<ColliderEntry*> found;
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 1e-3f) return 0;
+        bool first_is_probe = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
+        ColliderEntry* e = ResolveEntry(other, first_is_probe ? index1 : index0);
+        Collider* c = e ? e->collider.Get() : nullptr;
+        if (c && accept(c) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
+        return 0;
+    }
+};
+
+}  // namespace
+
+static std::vector<Collider*> RunOverlap(btDiscreteDynamicsWorld& world, btCollisionShape& shape,
+                                         const Vec3& center, std::function<bool(const Collider*)> accept) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCollector cb;
+    cb.probe = &probe;
+    cb.accept = std::move(accept);
+    world.contactTest(&probe, cb);
+    std::vector<Collider*> out;
+    for (ColliderEntry* e : cb.found)
+        if (Collider* c = e->collider.Get()) out.push_back(c);
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& half_extents,
+                                                const QueryFilter& filter) {
+    Vec3 h = glm::abs(half_extents);
+    if (!(h.x > 0.f && h.y > 0.f && h.z > 0.f)) return {};
+    Sync();
+    btBoxShape shape(ToBt(h));
+    shape.setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f));
+    return RunOverlap(impl_->world, shape, center, [&](const Collider* c) { return Accept(c, filter); });
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
+                                                   const QueryFilter& filter) {
+    if (!(radius > 0.f)) return {};
+    Sync();
+    btSphereShape shape(radius);
+    return RunOverlap(impl_->world, shape, center, [&](const Collider* c) { return Accept(c, filter); });
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ray.h"
+#include "engine/core/SceneSystem.h"
+
+namespace Tarnwick {
+
+class Collider;
+class Rigidbody;
+class SceneObject;
+struct ColliderEntry;
+struct BodyEntry;
+
+// Bit i selects layer i.
+using LayerMask = uint32_t;
+inline constexpr LayerMask kAllLayers = 0xffffffffu;
+inline constexpr LayerMask LayerBit(int layer) {
+    return 1u << (layer & 31);
+}
+
+enum class QueryTriggers { Ignore, Include };
+
+struct RaycastHit {
+    Ref<Collider> collider;
+    Vec3 point{0.f};
+    Vec3 normal{0.f};
+    float distance = 0.f;
+};
+
+// What a query looks at besides its shape.
+struct QueryFilter {
+    LayerMask layer_mask = kAllLayers;
+    QueryTriggers triggers = QueryTriggers::Ignore;
+    // Colliders of this object and its descendants are skipped (a ray cast from inside it).
+    const SceneObject* ignore = nullptr;
+};
+
+// The physics of one scene, on Bullet: steps at the engine's fixed step after every
+// component's physics step, keeps colliders in line with their transforms, answers queries
+// and reports first contacts through Component::OnContact.
+class PhysicsWorld : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void FixedStep(float dt) override;
+
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g);
+
+    // Nearest hit along the ray within max_distance. A zero direction hits nothing.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
+                 const QueryFilter& filter = {});
+    bool Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
+                 LayerMask layer_mask, QueryTriggers triggers = QueryTriggers::Ignore) {
+        return Raycast(origin, direction, max_distance, hit, QueryFilter{layer_mask, triggers, nullptr});
+    }
+    bool Raycast(const Ray& ray, float max_distance, RaycastHit& hit, const QueryFilter& filter = {}) {
+        return Raycast(ray.origin, ray.direction, max_distance, hit, filter);
+    }
+    // Every hit along the ray, nearest first (one per collider).
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float max_distance,
+                                       const QueryFilter& filter = {});
+    // Colliders touching an axis-aligned box (half extents) or a sphere. The pointers are
+    // valid during the calling step only.
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& half_extents,
+                                      const QueryFilter& filter = {});
+    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});
+
+    // Every registered collider (for navigation builds and tools).
+    std::vector<Collider*> Colliders() const;
+
+    // Internal: registration by the components.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+    void MarkTopologyChanged() { topology_dirty_ = true; }
+    void MarkShapeChanged(Collider& c);
+    void ApplyBodySettings(Rigidbody& b);
+    // Brings Bullet in line with the scene (assignments, shapes, moved transforms).
+    void Sync();
+
+private:
+    struct Impl;
+    void ResolveTopology();
+    void SyncTransforms();
+    void BuildBody(BodyEntry& b);
+    void AttachStandalone(ColliderEntry& e);
+    void DetachCollider(ColliderEntry& e);
+    void WriteBack();
+    void ReportContacts();
+    bool Accept(const Collider* c, const QueryFilter& filter) const;
+
+    std::unique_ptr<Impl> impl_;
+    Vec3 gravity_{0.f, -9.81f, 0.f};
+    bool topology_dirty_ = false;
+    uint64_t synced_stamp_ = ~0ull;
+    std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Template.h"
+#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
+
+namespace Tarnwick {
+namespace {
+
+struct PhysicsFixture : ::testing::Test {
+    TestWorld world;
+    Scene& scene() { return world.GetScene(); }
+    PhysicsWorld& physics() { return scene().GetSystem<PhysicsWorld>(); }
+};
+
+// Counts contacts and remembers the last other collider's object name.
+struct ContactProbe : Component {
+    int count = 0;
+    std::string last;
+    void OnContact(Collider& other) override {
+        ++count;
+        last = other.GetSceneObject().Name();
+    }
+};
+
+struct Marker : Component {};
+
+TEST_F(PhysicsFixture, ARayHitsTheNearestOfTwoBoxesWithPointNormalAndDistance) {
+    AddBox(scene(), "Far", {0, 0, -10}, Vec3(1));
+    AddBox(scene(), "Near", {0, 0, -5}, Vec3(1));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, -4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, 1.f, 1e-3f);
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 4.f, hit)) << "shorter than the nearest box";
+
+    auto all = physics().RaycastAll({0, 0, 0}, {0, 0, -1}, 100.f);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->GetSceneObject().Name(), "Near");
+    EXPECT_EQ(all[1].collider->GetSceneObject().Name(), "Far");
+    EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, LayerMasksAndTheTriggerFlagChooseWhatQueriesSee) {
+    AddBox(scene(), "OnLayer3", {0, 0, -5}, Vec3(1), 3);
+    SphereCollider* trigger = AddSphere(scene(), "Trigger", {0, 0, -3}, 0.5f, true);
+    AddBox(scene(), "Back", {0, 0, -10}, Vec3(1));
+    struct Case {
+        LayerMask mask;
+        QueryTriggers triggers;
+        const char* expected;
+    } cases[] = {
+        {kAllLayers, QueryTriggers::Ignore, "OnLayer3"}, {kAllLayers, QueryTriggers::Include, "Trigger"},
+        {~LayerBit(3), QueryTriggers::Ignore, "Back"},   {LayerBit(3), QueryTriggers::Include, "OnLayer3"},
+        {LayerBit(7), QueryTriggers::Include, ""},
+    };
+    for (auto& c : cases) {
+        RaycastHit hit;
+        bool got = physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit, QueryFilter{c.mask, c.triggers});
+        EXPECT_EQ(got ? hit.collider->GetSceneObject().Name() : std::string(), c.expected)
+            << "mask " << c.mask << " triggers " << static_cast<int>(c.triggers);
+    }
+    auto in = physics().OverlapSphere({0, 0, -3}, 0.2f, QueryFilter{kAllLayers, QueryTriggers::Include});
+    auto out = physics().OverlapSphere({0, 0, -3}, 0.2f, QueryFilter{kAllLayers, QueryTriggers::Ignore});
+    EXPECT_EQ(in.size(), 1u);
+    EXPECT_TRUE(out.empty());
+
+    // The flag changes at run time.
+    trigger->SetTrigger(false);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Trigger");
+}
+
+TEST_F(PhysicsFixture, ZeroDirectionsDisabledCollidersAndRaysFromInsideHitNothing) {
+    BoxCollider* box = AddBox(scene(), "Box", {0, 0, -5}, Vec3(1));
+    RaycastHit hit;
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, Vec3(0.f), 100.f, hit));
+    EXPECT_TRUE(physics().RaycastAll({0, 0, 0}, Vec3(0.f), 100.f).empty());
+    EXPECT_FALSE(physics().Raycast({0, 0, -5}, {0, 0, -1}, 100.f, hit)) << "starts inside the box";
+
+    SphereCollider* self = AddSphere(scene(), "Self", {0, 0, 0}, 2.f);
+    AddBox(scene(), "Child", {0, 0, -1.5f}, Vec3(0.5f), 0, false, &self->GetSceneObject());
+    QueryFilter skip_self;
+    skip_self.ignore = &self->GetSceneObject();
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit, skip_self));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Box")
+        << "own colliders, children included, are skipped";
+
+    box->SetEnabled(false);
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit, skip_self));
+    box->SetEnabled(true);
+    EXPECT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit, skip_self));
+}
+
+TEST_F(PhysicsFixture, OverlapsReturnTheCollidersTheyTouch) {
+    AddBox(scene(), "A", {0, 0, 0}, Vec3(1));
+    AddBox(scene(), "B", {3, 0, 0}, Vec3(1));
+    AddSphere(scene(), "C", {0, 0, 3}, 0.5f);
+    auto names = [](const std::vector<Collider*>& v) {
+        std::vector<std::string> n;
+        for (auto* c : v) n.push_back(c->GetSceneObject().Name());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    EXPECT_EQ(names(physics().OverlapBox({1.5f, 0, 0}, {1.2f, 0.2f, 0.2f})),
+              (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(physics().OverlapBox({1.5f, 0, 0}, {0.8f, 0.2f, 0.2f})), (std::vector<std::string>{}));
+    EXPECT_EQ(names(physics().OverlapSphere({0, 0, 1.6f}, 1.2f)), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(names(physics().OverlapSphere({0, 0, 1.6f}, 1.2f, QueryFilter{~LayerBit(0)})),
+              (std::vector<std::string>{}));
+}
+
+TEST_F(PhysicsFixture, AHitColliderLeadsToTheComponentsOfItsObjectAndParents) {
+    SceneObject* tree = scene().CreateObject("Tree");
+    tree->GetTransform().SetPosition({0, 0, -5});
+    tree->AddComponent<Marker>();
+    SceneObject* trunk = scene().CreateObject("Trunk", tree);
+    auto* cap = trunk->AddComponent<CapsuleCollider>();
+    cap->radius = 0.3f;
+    cap->height = 4.f;
+    cap->Refresh();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 1, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Trunk");
+    EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
+    EXPECT_EQ(hit.collider->GetComponentInParent<Marker>(), tree->GetComponent<Marker>());
+}
+
+TEST_F(PhysicsFixture, MovingATransformMovesItsColliderAndRemovedCollidersReadAsNone) {
+    BoxCollider* box = AddBox(scene(), "Box", {0, 0, -5}, Vec3(1));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+    box->GetTransform().SetPosition({0, 0, -8});
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    box->GetTransform().SetLocalScale(Vec3(3.f));
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+
+    scene().DestroyNow(&box->GetSceneObject());
+    EXPECT_FALSE(hit.collider) << "the handle in a kept hit reads as none";
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
+}
+
+TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
+    AddFloor(scene(), 20.f);
+    SphereCollider* ball = AddSphere(scene(), "Ball", {0, 3, 0}, 0.5f);
+    auto* body = ball->GetSceneObject().AddComponent<Rigidbody>();
+    auto* probe = ball->GetSceneObject().AddComponent<ContactProbe>();
+    auto* floor_probe = scene().FindObject("Floor")->AddComponent<ContactProbe>();
+    world.Seconds(0.3f);
+    EXPECT_LT(ball->GetTransform().Position().y, 3.f);
+    EXPECT_LT(body->Velocity().y, -1.f);
+    EXPECT_EQ(probe->count, 0);
+    world.Seconds(2.f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(probe->last, "Floor");
+    EXPECT_EQ(floor_probe->count, 1);
+    EXPECT_EQ(floor_probe->last, "Ball");
+}
+
+TEST_F(PhysicsFixture, GravityOffKinematicSwitchAndSetVelocityControlTheBody) {
+    SphereCollider* ball = AddSphere(scene(), "Ball", {0, 10, 0}, 0.5f);
+    auto* body = ball->GetSceneObject().AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    world.Seconds(0.5f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 10.f, 1e-4f);
+    body->SetVelocity({2, 0, 0});
+    world.Seconds(1.f);
+    EXPECT_NEAR(ball->GetTransform().Position().x, 2.f, 0.1f);
+    body->SetKinematic(true);
+    world.Seconds(0.5f);
+    float x = ball->GetTransform().Position().x;
+    world.Seconds(0.5f);
+    EXPECT_FLOAT_EQ(ball->GetTransform().Position().x, x) << "a kinematic body does not drift";
+    ball->GetTransform().SetPosition({5, 10, 0});
+    body->SetKinematic(false);
+    body->SetUseGravity(true);
+    world.Seconds(0.5f);
+    EXPECT_NEAR(ball->GetTransform().Position().x, 5.f, 1e-3f);
+    EXPECT_LT(ball->GetTransform().Position().y, 9.f);
+}
+
+TEST_F(PhysicsFixture, LockedRotationKeepsABodyUprightAndMoveRotationStillTurnsIt) {
+    AddFloor(scene(), 20.f);
+    SceneObject* o = scene().CreateObject("Walker");
+    o->GetTransform().SetPosition({0, 1.2f, 0});
+    auto* cap = o->AddComponent<CapsuleCollider>();
+    cap->height = 2.f;
+    cap->radius = 0.4f;
+    auto* body = o->AddComponent<Rigidbody>();
+    body->lock_rotation_x = body->lock_rotation_y = body->lock_rotation_z = true;
+    body->Refresh();
+    // A push at the top would tip an unlocked capsule.
+    AddBox(scene(), "Ledge", {0.8f, 1.9f, 0}, {0.6f, 0.2f, 2.f});
+    for (int i = 0; i < 100; ++i) {
+        body->SetVelocity({1, body->Velocity().y, 0});
+        world.Frames(1);
+    }
+    EXPECT_GT(glm::dot(o->GetTransform().Up(), Vec3(0, 1, 0)), 0.999f);
+    body->MoveRotation(Math::Euler({0, 90, 0}));
+    world.Frames(2);
+    EXPECT_NEAR(Math::Angle(o->GetTransform().Rotation(), Math::Euler({0, 90, 0})), 0.f, 0.5f);
+}
+
+TEST_F(PhysicsFixture, AFastSmallBodyDoesNotPassThroughAThinWall) {
+    AddBox(scene(), "Wall", {0, 0, -5}, {4, 4, 0.05f});
+    SphereCollider* shot = AddSphere(scene(), "Shot", {0, 0, 0}, 0.05f);
+    auto* body = shot->GetSceneObject().AddComponent<Rigidbody>();
+    body->mass = 0.05f;
+    body->SetUseGravity(false);
+    body->SetVelocity({0, 0, -200});  // 4 m per physics step
+    world.Seconds(0.5f);
+    EXPECT_GT(shot->GetTransform().Position().z, -5.f);
+}
+
+TEST_F(PhysicsFixture, ACollidersMovedByItsTransformReportsContactWithAStaticCollider) {
+    AddBox(scene(), "Post", {0, 0, -5}, Vec3(1));
+    SphereCollider* bird = AddSphere(scene(), "Bird", {0, 0, 0}, 0.3f, true);
+    auto* probe = bird->GetSceneObject().AddComponent<ContactProbe>();
+    for (int i = 0; i < 60; ++i) {
+        bird->GetTransform().Translate({0, 0, -0.1f});
+        world.Frames(1);
+    }
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(probe->last, "Post");
+}
+
+TEST_F(PhysicsFixture, ContentDeclaresCollidersAndBodies) {
+    TempDir content;
+    content.Write("Templates/Crate.json", R"({"$type": "Template", "name": "Crate", "layer": 4,
+        "components": [{"$type": "BoxCollider", "size": [2, 2, 2], "center": [0, 1, 0]},
+                       {"$type": "Rigidbody", "mass": 3, "use_gravity": false, "lock_rotation_y": true}]})");
+    content.Write("Templates/Pole.json", R"({"$type": "Template",
+        "components": [{"$type": "CapsuleCollider", "radius": 0.25, "height": 3, "direction": "X", "is_trigger": true}]})");
+    TestWorld w(content.Path());
+    ASSERT_TRUE(w.LoadContent()) << (w.GetEngine().Content().Errors().empty()
+                                         ? ""
+                                         : w.GetEngine().Content().Errors()[0]);
+    auto* crate = w.GetEngine().Content().Get<Template>("Templates/Crate");
+    auto* pole = w.GetEngine().Content().Get<Template>("Templates/Pole");
+    ASSERT_TRUE(crate && pole);
+    SceneObject* c = crate->Instantiate(w.GetScene(), {0, 0, -5}, Math::kIdentity);
+    pole->Instantiate(w.GetScene(), {0, 0, 5}, Math::kIdentity);
+    auto* rb = c->GetComponent<Rigidbody>();
+    ASSERT_TRUE(rb);
+    EXPECT_FLOAT_EQ(rb->mass, 3.f);
+    EXPECT_TRUE(rb->lock_rotation_y);
+    PhysicsWorld& pw = w.GetScene().GetSystem<PhysicsWorld>();
+    RaycastHit hit;
+    ASSERT_TRUE(pw.Raycast({0, 1.5f, 0}, {0, 0, -1}, 100.f, hit, QueryFilter{LayerBit(4)}));
+    EXPECT_NEAR(hit.distance, 4.f, 1e-3f);
+    EXPECT_FALSE(pw.Raycast({0, 0, 0}, {0, 0, 1}, 100.f, hit));
+    ASSERT_TRUE(
+        pw.Raycast({1.4f, 0, 0}, {0, 0, 1}, 100.f, hit, QueryFilter{kAllLayers, QueryTriggers::Include}));
+    // The end cap of an X capsule 3 long and 0.25 thick is centred at x = 1.25.
+    EXPECT_NEAR(hit.distance, 4.8f, 0.01f);
+}
+
+TEST_F(PhysicsFixture, AMeshColliderKeepsItsValidTrianglesAndReportsTheBadOnes) {
+    LogCapture log;
+    SceneObject* o = scene().CreateObject("Ramp");
+    auto* mesh = o->AddComponent<MeshCollider>();
+    mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    mesh->triangles = {0, 2, 1, 0, 3, 2, 0, 9, 1};
+    mesh->Refresh();
+    // The creation step already ran on the empty mesh; a scene load checks the filled one.
+    SceneObject* o2 = scene().CreateObject("Bad");
+    auto owned = std::make_unique<MeshCollider>();
+    owned->vertices = mesh->vertices;
+    owned->triangles = {0, 1, 7};
+    Component* raw = o2->AttachComponent(std::move(owned), false);
+    scene().FinishCreation({raw});
+    EXPECT_TRUE(log.Contains("MeshCollider on 'Bad'"));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0.5f, 2, 0.5f}, {0, -1, 0}, 10.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Ramp");
+    EXPECT_NEAR(hit.distance, 2.f, 1e-3f);
+    EXPECT_FALSE(physics().Raycast({5, 2, 5}, {0, -1, 0}, 10.f, hit));
+}
+
+}  // namespace
+}  // namespace Tarnwick
