@@ -13,6 +13,7 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "state/UniqueID.h"
 
 namespace Tarnwick {
 
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<UniqueID>("UniqueID");
 }
 
 }  // namespace Tarnwick

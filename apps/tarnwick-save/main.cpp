@@ -36,7 +36,8 @@ int Dump(const std::string& file) {
         std::cerr << "tarnwick-save: " << file << ": " << error << "\n";
         return 1;
     }
-    std::cout << SaveJson::ToJson(*data).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << SaveJson::ToJson(*data).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
     return 0;
 }
 

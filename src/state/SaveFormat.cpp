@@ -444,16 +444,16 @@ public:
         Field(top, o, "master_volume", d->master_volume);
         Field(top, o, "music_volume", d->music_volume);
         Field(top, o, "sfx_volume", d->sfx_volume);
-        MapField(top, o, "attributes", d->attributes);
-        MapField(top, o, "unique_ids", d->unique_ids);
-        MapField(top, o, "timed_bonus_effects", d->timed_bonus_effects);
-        MapField(top, o, "inventory", d->inventory);
-        MapField(top, o, "equipped_items", d->equipped_items);
-        MapField(top, o, "removed_objects", d->removed_objects);
-        MapField(top, o, "dropped_items", d->dropped_items);
-        MapField(top, o, "built_constructions", d->built_constructions);
-        MapField(top, o, "sowed_plants", d->sowed_plants);
-        MapField(top, o, "stored_items", d->stored_items);
+        MapField(o, "attributes", d->attributes);
+        MapField(o, "unique_ids", d->unique_ids);
+        MapField(o, "timed_bonus_effects", d->timed_bonus_effects);
+        MapField(o, "inventory", d->inventory);
+        MapField(o, "equipped_items", d->equipped_items);
+        MapField(o, "removed_objects", d->removed_objects);
+        MapField(o, "dropped_items", d->dropped_items);
+        MapField(o, "built_constructions", d->built_constructions);
+        MapField(o, "sowed_plants", d->sowed_plants);
+        MapField(o, "stored_items", d->stored_items);
         return d;
     }
 
@@ -580,11 +580,17 @@ private:
     void Value(const NrbfValue& v, const Where& where, int& out) { out = Int(v, where); }
     template <typename T>
     void Value(const NrbfValue& v, const Where& where, std::shared_ptr<T>& out) {
-        out = Record<T>(v, where);
+        out = Record(v, where, static_cast<T*>(nullptr));
     }
 
-    template <typename T>
-    std::shared_ptr<T> Record(const NrbfValue& v, const Where& where);
+    // The record classes; the last argument only picks the class.
+    std::shared_ptr<InventoryItemData> Record(const NrbfValue& v, const Where& where, InventoryItemData*);
+    std::shared_ptr<DroppedItemData> Record(const NrbfValue& v, const Where& where, DroppedItemData*);
+    std::shared_ptr<BuiltConstructionData> Record(const NrbfValue& v, const Where& where,
+                                                  BuiltConstructionData*);
+    std::shared_ptr<SowedPlantData> Record(const NrbfValue& v, const Where& where, SowedPlantData*);
+    std::shared_ptr<TimedBonusData> Record(const NrbfValue& v, const Where& where, TimedBonusData*);
+    std::shared_ptr<StoredItemData> Record(const NrbfValue& v, const Where& where, StoredItemData*);
 
     template <typename K, typename V>
     void MapField(const NrbfObjectData& o, const char* name, std::optional<OrderedMap<K, V>>& out) {
@@ -644,8 +650,7 @@ private:
     int64_t budget_;
 };
 
-template <>
-std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where, InventoryItemData*) {
     const NrbfObjectData* o = Own(v, "InventoryItemData", where);
     if (!o) return nullptr;
     Spend(where);
@@ -655,8 +660,7 @@ std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& w
     Field(where, *o, "durability", r->durability);
     return r;
 }
-template <>
-std::shared_ptr<DroppedItemData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<DroppedItemData> In::Record(const NrbfValue& v, const Where& where, DroppedItemData*) {
     const NrbfObjectData* o = Own(v, "DroppedItemData", where);
     if (!o) return nullptr;
     Spend(where);
@@ -669,8 +673,8 @@ std::shared_ptr<DroppedItemData> In::Record(const NrbfValue& v, const Where& whe
     Field(where, *o, "durability", r->durability);
     return r;
 }
-template <>
-std::shared_ptr<BuiltConstructionData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<BuiltConstructionData> In::Record(const NrbfValue& v, const Where& where,
+                                                  BuiltConstructionData*) {
     const NrbfObjectData* o = Own(v, "BuiltConstructionData", where);
     if (!o) return nullptr;
     Spend(where);
@@ -683,8 +687,7 @@ std::shared_ptr<BuiltConstructionData> In::Record(const NrbfValue& v, const Wher
     Field(where, *o, "durability", r->durability);
     return r;
 }
-template <>
-std::shared_ptr<SowedPlantData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<SowedPlantData> In::Record(const NrbfValue& v, const Where& where, SowedPlantData*) {
     const NrbfObjectData* o = Own(v, "SowedPlantData", where);
     if (!o) return nullptr;
     Spend(where);
@@ -697,8 +700,7 @@ std::shared_ptr<SowedPlantData> In::Record(const NrbfValue& v, const Where& wher
     Field(where, *o, "growth_stage", r->growth_stage);
     return r;
 }
-template <>
-std::shared_ptr<TimedBonusData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<TimedBonusData> In::Record(const NrbfValue& v, const Where& where, TimedBonusData*) {
     const NrbfObjectData* o = Own(v, "TimedBonusData", where);
     if (!o) return nullptr;
     Spend(where);
@@ -709,8 +711,7 @@ std::shared_ptr<TimedBonusData> In::Record(const NrbfValue& v, const Where& wher
     Field(where, *o, "value", r->value);
     return r;
 }
-template <>
-std::shared_ptr<StoredItemData> In::Record(const NrbfValue& v, const Where& where) {
+std::shared_ptr<StoredItemData> In::Record(const NrbfValue& v, const Where& where, StoredItemData*) {
     const NrbfObjectData* o = Own(v, "StoredItemData", where);
     if (!o) return nullptr;
     Spend(where);

@@ -83,18 +83,18 @@ Json ToJson(const std::shared_ptr<TimedBonusData>& r) {
 }
 Json ToJson(const std::shared_ptr<DroppedItemData>& r) {
     if (!r) return nullptr;
-    return Json{{"uid", r->uid},       {"item_id", r->item_id},   {"scene", r->scene},
+    return Json{{"uid", r->uid},      {"item_id", r->item_id},   {"scene", r->scene},
                 {"pos", Vec(r->pos)}, {"quantity", r->quantity}, {"durability", Number(r->durability)}};
 }
 Json ToJson(const std::shared_ptr<BuiltConstructionData>& r) {
     if (!r) return nullptr;
-    return Json{{"uid", r->uid},       {"construction_id", r->construction_id},
-                {"scene", r->scene},   {"pos", Vec(r->pos)},
+    return Json{{"uid", r->uid},      {"construction_id", r->construction_id},
+                {"scene", r->scene},  {"pos", Vec(r->pos)},
                 {"rot", Rot(r->rot)}, {"durability", Number(r->durability)}};
 }
 Json ToJson(const std::shared_ptr<SowedPlantData>& r) {
     if (!r) return nullptr;
-    return Json{{"uid", r->uid},     {"plant_id", r->plant_id}, {"scene", r->scene},
+    return Json{{"uid", r->uid},      {"plant_id", r->plant_id}, {"scene", r->scene},
                 {"pos", Vec(r->pos)}, {"rot", Rot(r->rot)},      {"growth_stage", r->growth_stage}};
 }
 Json ToJson(const std::shared_ptr<StoredItemData>& r) {
@@ -285,9 +285,10 @@ std::string SaveJson::DateText(int64_t ticks) {
     CivilFromDays(ticks / kTicksPerDay, y, m, d);
     int64_t rest = ticks % kTicksPerDay;
     char buf[40];
-    std::snprintf(buf, sizeof(buf), "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%07lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d),
-                  static_cast<long long>(rest / 36'000'000'000), static_cast<long long>(rest / 600'000'000 % 60),
+    std::snprintf(buf, sizeof(buf), "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%07lld",
+                  static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                  static_cast<long long>(rest / 36'000'000'000),
+                  static_cast<long long>(rest / 600'000'000 % 60),
                   static_cast<long long>(rest / 10'000'000 % 60), static_cast<long long>(rest % 10'000'000));
     return buf;
 }
@@ -297,7 +298,8 @@ bool SaveJson::ParseDate(const std::string& text, int64_t& ticks) {
     long long frac = 0;
     int used = 0;
     if (text.size() != 27 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%7lld%n", &y, &mo, &d, &h, &mi, &s, &frac, &used) != 7 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%7lld%n", &y, &mo, &d, &h, &mi, &s, &frac,
+                    &used) != 7 ||
         used != 27)
         return false;
     if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 ||
@@ -341,10 +343,27 @@ std::shared_ptr<PlayerData> SaveJson::FromJson(const nlohmann::ordered_json& j, 
     using R = FromJsonReader;
     try {
         R::CheckKeys(j, "record",
-                     {"filename", "version", "last_save", "current_scene", "current_entry_index", "current_pos",
-                      "day", "day_time", "master_volume", "music_volume", "sfx_volume", "attributes",
-                      "unique_ids", "timed_bonus_effects", "inventory", "equipped_items", "removed_objects",
-                      "dropped_items", "built_constructions", "sowed_plants", "stored_items"});
+                     {"filename",
+                      "version",
+                      "last_save",
+                      "current_scene",
+                      "current_entry_index",
+                      "current_pos",
+                      "day",
+                      "day_time",
+                      "master_volume",
+                      "music_volume",
+                      "sfx_volume",
+                      "attributes",
+                      "unique_ids",
+                      "timed_bonus_effects",
+                      "inventory",
+                      "equipped_items",
+                      "removed_objects",
+                      "dropped_items",
+                      "built_constructions",
+                      "sowed_plants",
+                      "stored_items"});
         auto d = std::make_shared<PlayerData>();
         R::Field(j, "", "filename", d->filename);
         R::Field(j, "", "version", d->version);
