@@ -13,6 +13,10 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "game/GameLinks.h"
+#include "game/TheCamera.h"
+#include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
 #include "state/UniqueID.h"
 
 namespace Tarnwick {
@@ -38,6 +42,28 @@ void RegisterGameTypes() {
     // Components
     r.AddComponent<TheData>("TheData");
     r.AddComponent<UniqueID>("UniqueID");
+    r.AddComponent<TheGame>("TheGame");
+    r.AddComponent<TheCamera>("TheCamera");
+    r.AddComponent<PlayerCharacter>("PlayerCharacter");
+
+    // What the game loop asks of the character and the camera.
+    GameLinks::character_position = []() -> std::optional<Vec3> {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
+        return std::nullopt;
+    };
+    GameLinks::move_character = [](const Vec3& pos) {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+            pc->GetTransform().SetPosition(pos);  // the body follows its moved transform
+            pc->prev_pos = pos;
+        }
+    };
+    GameLinks::character_dead = [] {
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        return pc && pc->is_dead;
+    };
+    GameLinks::camera_move_to = [](const Vec3& pos) {
+        if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+    };
 }
 
 }  // namespace Tarnwick
