@@ -17,6 +17,9 @@
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
+#include "ui/BlackPanel.h"
+#include "ui/ReadPanel.h"
+#include "ui/UIPanel.h"
 
 namespace Tarnwick {
 
@@ -43,6 +46,9 @@ void RegisterGameTypes() {
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
+    r.AddComponent<UIPanel>("UIPanel");
+    r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
+    r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
 
     // What the game loop asks of the character and the camera.
     GameLinks::character_position = []() -> std::optional<Vec3> {
@@ -61,6 +67,14 @@ void RegisterGameTypes() {
     };
     GameLinks::camera_move_to = [](const Vec3& pos) {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+    };
+
+    // The black panel's part of every scene start.
+    GameLinks::fade_from_black = [] {
+        if (BlackPanel* black = BlackPanel::Get()) {
+            black->Show(true);
+            black->Hide(false);
+        }
     };
 }
 
