@@ -29,6 +29,8 @@ struct GameLinks {
     // HUD: whether the scene has its root, and showing the game-over panel.
     static inline std::function<bool(Scene&)> scene_has_hud;
     static inline std::function<void()> show_game_over;
+    // HUD: a panel that blocks play is open (the camera frees a locked view then).
+    static inline std::function<bool()> is_blocking_panel_opened;
 
     // Audio manager: whether the scene has one, and the music channel.
     static inline std::function<bool(Scene&)> scene_has_audio;
@@ -54,9 +56,9 @@ struct GameLinks {
     // Every slot, once: Reset, Take and Restore work through this list.
     static auto Slots() {
         return std::tie(character_position, move_character, character_dead, camera_move_to, scene_has_hud,
-                        show_game_over, scene_has_audio, is_music_playing, play_music,
-                        scene_has_action_selector, fade_from_black, spawn_item, spawn_construction,
-                        spawn_plant, durability_pass);
+                        show_game_over, is_blocking_panel_opened, scene_has_audio, is_music_playing,
+                        play_music, scene_has_action_selector, fade_from_black, spawn_item,
+                        spawn_construction, spawn_plant, durability_pass);
     }
     // A copy of every slot as it is now, for Restore (tests that put stand-ins in the slots).
     static auto Take() {
