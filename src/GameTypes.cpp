@@ -17,6 +17,7 @@
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
+#include "state/UniqueID.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
