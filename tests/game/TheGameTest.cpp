@@ -8,6 +8,7 @@
 #include "data/GameData.h"
 #include "data/TheData.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
 #include "game/GameLinks.h"
 #include "game/SceneNav.h"
@@ -17,6 +18,21 @@
 
 namespace Tarnwick {
 namespace {
+
+// A scene object placed before the game object, reading the player state at its creation.
+class StateReader : public Component {
+public:
+    static void Describe(Fields<StateReader>&) {}
+    bool saw_state = false;
+
+protected:
+    void OnCreate() override { saw_state = PlayerData::Get() != nullptr; }
+};
+
+const bool registered = [] {
+    TypeRegistry::Get().AddComponent<StateReader>("TestStateReader");
+    return true;
+}();
 
 // A valid sound file of a few silent samples.
 std::string TinyWav() {
@@ -42,6 +58,9 @@ protected:
                "action_selector": "Templates/selector"}]}]})";
         content.Write("Scenes/Test.json", scene);
         content.Write("Scenes/Other.json", scene);
+        content.Write("Scenes/Order.json", R"({"$type": "Scene", "objects": [
+            {"name": "Reader", "components": [{"$type": "TestStateReader"}]},
+            {"name": "Game", "components": [{"$type": "TheGame"}, {"$type": "TheData"}]}]})");
         content.Write("Settings/Game.json", R"({"$type": "GameData", "music_playlist": ["Sounds/tune"]})");
         content.Write("Sounds/tune.wav", TinyWav());
         content.Write("Templates/hud.json", R"({"$type": "Template", "name": "Hud"})");
@@ -80,7 +99,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        GameLinks::Reset();
+        GameLinks::Restore(links_before);
         PlayerData::player_data.reset();
     }
 
@@ -112,6 +131,7 @@ protected:
         bool loop;
     };
 
+    GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
     bool has_character = true;
@@ -136,6 +156,13 @@ TEST_F(TheGameTest, CreationLoadsThePlayerStateAndMakesWhatTheSceneLacks) {
     EXPECT_FALSE(world->GetScene().FindObject("Selector"));
     EXPECT_EQ(fades, 1);
     EXPECT_TRUE(TheGame::IsMobile());
+}
+
+TEST_F(TheGameTest, ThePlayerStateIsLoadedBeforeAnyOtherComponentIsCreated) {
+    Open("Order");
+    auto* reader = world->GetScene().FindComponent<StateReader>();
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->saw_state);
 }
 
 TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {
