@@ -14,6 +14,7 @@
 #include "game/SceneNav.h"
 #include "game/TheGame.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/TestWorld.h"
 
 namespace Tarnwick {
@@ -50,6 +51,7 @@ class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlayerData::player_data.reset();
+        SaveSystem::Reset();  // no record cached by an earlier test
         GameLinks::Reset();
         const char* scene = R"({"$type": "Scene", "objects": [
             {"name": "Game", "components": [
@@ -101,6 +103,7 @@ protected:
         world.reset();
         GameLinks::Restore(links_before);
         PlayerData::player_data.reset();
+        SaveSystem::Reset();
     }
 
     // Loads a scene and runs its first frame, so that every start step has run.
