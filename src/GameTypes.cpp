@@ -13,6 +13,11 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "game/TheAudio.h"
+#include "game/TheRender.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerControlsMouse.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -36,6 +41,12 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<TheAudio>("TheAudio");
+    r.AddComponent<PlayAudioAnim>("PlayAudioAnim");
+    r.AddComponent<TheRender>("TheRender");
+    r.AddComponent<PlayerControls>("PlayerControls");
+    r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddComponent<Selectable>("Selectable");
 }
 
 }  // namespace Tarnwick
