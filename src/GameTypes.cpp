@@ -13,7 +13,9 @@
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
+#include "game/GameLinks.h"
 #include "game/TheAudio.h"
+#include "game/TheGame.h"
 #include "game/TheRender.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
@@ -47,6 +49,10 @@ void RegisterGameTypes() {
     r.AddComponent<PlayerControls>("PlayerControls");
     r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
     r.AddComponent<Selectable>("Selectable");
+    r.AddComponent<TheGame>("TheGame");
+
+    // What the game loop asks of the subsystems.
+    TheAudio::LinkGameLoop();
 }
 
 }  // namespace Tarnwick

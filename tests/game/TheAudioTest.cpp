@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameTypes.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Scene.h"
 #include "game/TheAudio.h"
@@ -116,6 +117,31 @@ TEST_F(TheAudioTest, an_animation_event_plays_through_its_channel_with_priority)
     anim->PlayMusic(song.get());
     ASSERT_TRUE(audio->DoesMusicChannelExist("hooves"));
     EXPECT_TRUE(audio->GetMusicChannel("hooves")->loop);
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(TheAudioInSceneTest, the_meadow_makes_its_audio_manager_and_keeps_music_playing_without_restarts) {
+    RegisterGameTypes();
+    PlayerData::player_data.reset();
+    TestWorld world(TestWorld::DefaultContent());
+    ASSERT_TRUE(world.LoadContent());
+    ASSERT_TRUE(world.GetEngine().LoadScene("Meadow"));
+    world.Frames(2);
+    TheAudio* audio = TheAudio::Get();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->IsMusicPlaying("music"));
+    AudioSource* music = audio->GetMusicChannel("music");
+    const AudioClip* clip = music->clip;
+    world.Seconds(3.f);
+    EXPECT_EQ(music->clip, clip);
+    EXPECT_GT(music->PlaybackTime(), 2.9f);  // not restarted by the game loop
+    EXPECT_FALSE(music->loop);
+    PlayerData::player_data.reset();
 }
 
 }  // namespace
