@@ -15,8 +15,10 @@
 #include "engine/content/Fields.h"
 #include "game/GameLinks.h"
 #include "game/TheAudio.h"
+#include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "game/TheRender.h"
+#include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "world/Selectable.h"
@@ -50,8 +52,27 @@ void RegisterGameTypes() {
     r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
     r.AddComponent<Selectable>("Selectable");
     r.AddComponent<TheGame>("TheGame");
+    r.AddComponent<TheCamera>("TheCamera");
+    r.AddComponent<PlayerCharacter>("PlayerCharacter");
 
-    // What the game loop asks of the subsystems.
+    // What the game loop asks of the character and the camera.
+    GameLinks::character_position = []() -> std::optional<Vec3> {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
+        return std::nullopt;
+    };
+    GameLinks::move_character = [](const Vec3& pos) {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+            pc->GetTransform().SetPosition(pos);  // the body follows its moved transform
+            pc->prev_pos = pos;
+        }
+    };
+    GameLinks::character_dead = [] {
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        return pc && pc->is_dead;
+    };
+    GameLinks::camera_move_to = [](const Vec3& pos) {
+        if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+    };
     TheAudio::LinkGameLoop();
 }
 
