@@ -22,6 +22,9 @@
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "world/Selectable.h"
+#include "ui/BlackPanel.h"
+#include "ui/ReadPanel.h"
+#include "ui/UIPanel.h"
 
 namespace Tarnwick {
 
@@ -54,6 +57,9 @@ void RegisterGameTypes() {
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
+    r.AddComponent<UIPanel>("UIPanel");
+    r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
+    r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
 
     // What the game loop asks of the character and the camera.
     GameLinks::character_position = []() -> std::optional<Vec3> {
@@ -74,6 +80,14 @@ void RegisterGameTypes() {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
     TheAudio::LinkGameLoop();
+
+    // The black panel's part of every scene start.
+    GameLinks::fade_from_black = [] {
+        if (BlackPanel* black = BlackPanel::Get()) {
+            black->Show(true);
+            black->Hide(false);
+        }
+    };
 }
 
 }  // namespace Tarnwick

@@ -435,8 +435,16 @@ void PhysicsWorld::ReportContacts() {
         }
     }
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
-    for (auto& p : now)
-        if (!touching_.count(p)) fresh.emplace_back(p.first->collider, p.second->collider);
+    for (auto& p : now) {
+        if (touching_.count(p)) continue;
+        Collider* a = p.first->collider.Get();
+        Collider* b = p.second->collider.Get();
+        if (!a || !b) continue;
+        // Parts of one body (a character's own trigger and capsule) never touch each other.
+        Rigidbody* ra = a->AttachedRigidbody();
+        if (ra && ra == b->AttachedRigidbody()) continue;
+        fresh.emplace_back(p.first->collider, p.second->collider);
+    }
     touching_ = std::move(now);
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {

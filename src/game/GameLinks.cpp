@@ -9,6 +9,7 @@ void GameLinks::Reset() {
     camera_move_to = {};
     scene_has_hud = {};
     show_game_over = {};
+    is_blocking_panel_opened = {};
     scene_has_audio = {};
     is_music_playing = {};
     play_music = {};

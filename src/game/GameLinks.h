@@ -28,6 +28,8 @@ struct GameLinks {
     // HUD: whether the scene has its root, and showing the game-over panel.
     static inline std::function<bool(Scene&)> scene_has_hud;
     static inline std::function<void()> show_game_over;
+    // HUD: a panel that blocks play is open (the camera frees a locked view then).
+    static inline std::function<bool()> is_blocking_panel_opened;
 
     // Audio manager: whether the scene has one, and the music channel.
     static inline std::function<bool(Scene&)> scene_has_audio;

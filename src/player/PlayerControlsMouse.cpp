@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "world/Selectable.h"
@@ -36,7 +37,7 @@ bool PlayerControlsMouse::IsInRaycast(const SceneObject* object) const {
 }
 
 bool PlayerControlsMouse::IsMouseOverUI() const {
-    return false;
+    return UIEventSystem::Of(GetScene()).IsPointerOverUI(Input::MousePosition());
 }
 int PlayerControlsMouse::GetInventorySelectedSlotIndex() const {
     return -1;

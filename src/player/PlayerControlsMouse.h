@@ -78,7 +78,7 @@ public:
     bool IsJoystickActive() const { return joystick_active; }
     Vec2 GetJoystickPos() const { return {joystick_pos.x, joystick_pos.y}; }
     Vec2 GetJoystickDir() const { return {joystick_dir.x, joystick_dir.y}; }
-    // Whether the pointer is over an element of the game's interface (none exists yet).
+    // Whether the pointer is over an element of the game's interface that takes pointer events.
     bool IsMouseOverUI() const;
     // The selected slot of the inventory and equipment bars, or -1 without those bars.
     int GetInventorySelectedSlotIndex() const;

@@ -163,6 +163,24 @@ TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
     EXPECT_EQ(floor_probe->last, "Ball");
 }
 
+TEST_F(PhysicsFixture, TheCollidersOfOneBodyReportNoContactWithEachOther) {
+    AddFloor(scene(), 20.f);
+    SphereCollider* body_shape = AddSphere(scene(), "Walker", {0, 0.5f, 0}, 0.5f);
+    SceneObject* walker = &body_shape->GetSceneObject();
+    walker->AddComponent<Rigidbody>();
+    auto* probe = walker->AddComponent<ContactProbe>();
+    SceneObject* aura = scene().CreateObject("Aura", walker);
+    auto* trigger = aura->AddComponent<SphereCollider>();
+    trigger->radius = 2.f;
+    trigger->SetTrigger(true);
+    auto* aura_probe = aura->AddComponent<ContactProbe>();
+    world.Seconds(1.f);
+    EXPECT_EQ(aura_probe->count, 1) << "the floor only";
+    EXPECT_EQ(aura_probe->last, "Floor");
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(probe->last, "Floor");
+}
+
 TEST_F(PhysicsFixture, GravityOffKinematicSwitchAndSetVelocityControlTheBody) {
     SphereCollider* ball = AddSphere(scene(), "Ball", {0, 10, 0}, 0.5f);
     auto* body = ball->GetSceneObject().AddComponent<Rigidbody>();

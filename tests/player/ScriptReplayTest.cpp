@@ -7,8 +7,10 @@
 #include "engine/render/Camera.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerControlsMouse.h"
 #include "state/PlayerData.h"
 #include "support/TestWorld.h"
+#include "ui/BlackPanel.h"
 
 namespace Tarnwick {
 namespace {
@@ -58,10 +60,23 @@ TEST_F(ScriptReplayTest, holding_w_walks_the_character_away_from_the_camera) {
 
 TEST_F(ScriptReplayTest, a_tap_on_the_ground_walks_the_character_to_that_point) {
     // Right of the screen centre: a point on the ground to the character's right.
-    Play("0.1 touch_down 1 900 360\n0.15 touch_up 1\n", 4.f);
+    Play("1.0 touch_down 1 900 360\n1.05 touch_up 1\n", 5.f);
     Vec3 moved = Math::Flat(Position() - start);
     Vec3 right = Math::Normalized(Math::Flat(TheCamera::GetCamera()->GetTransform().Right()));
     EXPECT_GT(glm::dot(moved, right), 2.f);
+}
+
+TEST_F(ScriptReplayTest, a_tap_on_a_panel_of_the_interface_raises_no_scene_click_or_hold) {
+    int clicks = 0;
+    PlayerControlsMouse::Get()->onClick.Add([&](Vec3) { ++clicks; });
+    ASSERT_NE(BlackPanel::Get(), nullptr);
+    BlackPanel::Get()->Show(true);  // a panel that takes the pointer covers the screen
+    PlayerControlsMouse::Get()->onHold.Add([&](Vec3) { ++clicks; });
+    PlayerControlsMouse::Get()->onLongClick.Add([&](Vec3) { ++clicks; });
+    PlayerControlsMouse::Get()->onRightClick.Add([&](Vec3) { ++clicks; });
+    Play("0.05 touch_down 1 900 360\n1.5 touch_up 1\n1.6 click 1\n", 3.f);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_LT(glm::length(Math::Flat(Position() - start)), 0.1f);
 }
 
 }  // namespace
