@@ -21,10 +21,11 @@
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
-#include "world/Selectable.h"
+#include "state/UniqueID.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
     r.AddComponent<PlayerControls>("PlayerControls");
     r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
     r.AddComponent<Selectable>("Selectable");
+    r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");

@@ -3,16 +3,18 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
 std::function<void(UIEventSystem&)>& Feed() {
-    static std::function<void(UIEventSystem&)> feed;
+    static std::function<void(UIEventSystem&)> feed = &UIEventSystem::FeedFromInput;
     return feed;
 }
 
@@ -35,6 +37,32 @@ UIEventSystem& UIEventSystem::Of(Scene& scene) {
 
 void UIEventSystem::SetInputFeed(std::function<void(UIEventSystem&)> feed) {
     Feed() = std::move(feed);
+}
+
+void UIEventSystem::FeedFromInput(UIEventSystem& events) {
+    UIScreen::SetSize(Input::ScreenWidth(), Input::ScreenHeight());
+    // Fingers are pointers of their own; while any is down the mouse (which mirrors the first
+    // finger as its left button) is left out, so that one tap is one click.
+    int count = Input::TouchCount();
+    std::vector<int> down;
+    for (int i = 0; i < count; ++i) {
+        Touch t = Input::GetTouch(i);
+        down.push_back(t.id);
+        events.ProcessPointer(t.id, t.position, 1u, true);
+    }
+    std::vector<int> gone;
+    for (auto& [id, state] : events.pointers_)
+        if (id != kMousePointer && std::find(down.begin(), down.end(), id) == down.end()) gone.push_back(id);
+    for (int id : gone) events.EndPointer(id);
+    if (count > 0 || !gone.empty()) return;
+    unsigned held = 0;
+    for (int b = 0; b < 3; ++b)
+        if (Input::GetMouseButton(b)) held |= 1u << b;
+    events.ProcessPointer(kMousePointer, Input::MousePosition(), held, false);
+}
+
+std::function<void(UIEventSystem&)> UIEventSystem::DefaultInputFeed() {
+    return &UIEventSystem::FeedFromInput;
 }
 
 void UIEventSystem::FrameStart() {

@@ -55,6 +55,11 @@ public:
     // Where pointer states come from each frame; the platform's input unless replaced (tests
     // that drive ProcessPointer by hand set an empty function).
     static void SetInputFeed(std::function<void(UIEventSystem&)> feed);
+    static std::function<void(UIEventSystem&)> DefaultInputFeed();
+    // The platform's input: screen size, fingers (each a pointer, button 0) and the mouse.
+    static void FeedFromInput(UIEventSystem& events);
+
+    static constexpr int kMousePointer = -1;
 
 private:
     struct PointerState {

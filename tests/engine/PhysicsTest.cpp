@@ -145,6 +145,26 @@ TEST_F(PhysicsFixture, MovingATransformMovesItsColliderAndRemovedCollidersReadAs
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
 }
 
+TEST_F(PhysicsFixture, APartOfABodyMovedByItsOwnTransformCarriesItsShape) {
+    SceneObject* deer = scene().CreateObject("Deer");
+    auto* body = deer->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    AddBox(scene(), "Torso", {0, 0, -5}, Vec3(1), 0, false, deer);
+    AddBox(scene(), "Antler", {3, 0, -5}, Vec3(0.5f), 0, false, deer);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Antler");
+    EXPECT_NEAR(hit.distance, 4.75f, 0.01f);
+    scene().FindObject("Antler")->GetTransform().SetLocalPosition({3, 0, -8});
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 7.75f, 0.01f);
+    scene().FindObject("Antler")->GetTransform().SetLocalScale(Vec3(2.f));
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 0.01f);
+    world.Frames(3);
+    EXPECT_NEAR(deer->GetTransform().Position().z, 0.f, 1e-4f) << "the body itself stayed put";
+}
+
 TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
     AddFloor(scene(), 20.f);
     SphereCollider* ball = AddSphere(scene(), "Ball", {0, 3, 0}, 0.5f);
