@@ -14,13 +14,18 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "game/GameLinks.h"
+#include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "game/TheRender.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -44,6 +49,12 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<TheAudio>("TheAudio");
+    r.AddComponent<PlayAudioAnim>("PlayAudioAnim");
+    r.AddComponent<TheRender>("TheRender");
+    r.AddComponent<PlayerControls>("PlayerControls");
+    r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
@@ -70,6 +81,7 @@ void RegisterGameTypes() {
     GameLinks::camera_move_to = [](const Vec3& pos) {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
+    TheAudio::LinkGameLoop();
 
     // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {

@@ -86,8 +86,14 @@ public:
     void CalculateNavmesh();
     void FinishCalculateNavmesh(const NavMeshToolPath& path);
 
+    // Pointer callbacks: a click on the floor walks there; a click on an object walks to it
+    // (to the clicked point of a surface object).
+    void OnClickFloor(const Vec3& pos);
+    void OnClickObject(Selectable* selectable, const Vec3& pos);
+
 protected:
     void OnCreate() override;
+    void Start() override;
     void FixedUpdate() override;
 
 private:
