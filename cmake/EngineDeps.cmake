@@ -11,3 +11,20 @@ find_library(DETOUR_LIBRARY Detour REQUIRED)
 find_library(DETOUR_TILE_CACHE_LIBRARY DetourTileCache REQUIRED)
 target_include_directories(engine PUBLIC ${RECAST_INCLUDE_DIR}/recastnavigation)
 target_link_libraries(engine PUBLIC ${DETOUR_TILE_CACHE_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+
+# Window, input and audio device.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+target_link_libraries(engine PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
+
+# OpenGL entry points (3.3 core on desktop; the shaders also compile as GLSL ES 3.00).
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+target_link_libraries(engine PUBLIC PkgConfig::EPOXY)
+
+# Images, PNG writing and Ogg Vorbis decoding (Debian ships the implementations in libstb).
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+target_link_libraries(engine PUBLIC PkgConfig::STB)
+
+# glTF 2.0 models.
+find_package(TinyGLTF REQUIRED)
+target_link_libraries(engine PUBLIC TinyGLTF::TinyGLTF)

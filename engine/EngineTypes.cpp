@@ -1,5 +1,8 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/ContentStore.h"
 #include "engine/content/Fields.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
@@ -7,6 +10,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace Tarnwick {
 
@@ -19,8 +29,22 @@ void RegisterEngineTypes() {
     r.AddAsset<Template>("Template");
     r.AddAsset<SceneAsset>("Scene");
     r.AddAsset<ProjectSettings>("ProjectSettings");
+    r.AddAsset<Material>("Material");
+    // Files of other kinds, by extension
+    ContentStore::RegisterFileKind(".png", Texture::LoadFile);
+    ContentStore::RegisterFileKind(".jpg", Texture::LoadFile);
+    ContentStore::RegisterFileKind(".gltf", Model::LoadFile);
+    ContentStore::RegisterFileKind(".glb", Model::LoadFile);
+    ContentStore::RegisterFileKind(".wav", AudioClip::LoadWav);
+    ContentStore::RegisterFileKind(".ogg", AudioClip::LoadOgg);
     // Components
     r.AddComponent<Camera>("Camera");
+    r.AddComponent<MeshFilter>("MeshFilter");
+    r.AddComponent<MeshRenderer>("MeshRenderer");
+    r.AddComponent<SpriteRenderer>("SpriteRenderer");
+    r.AddComponent<Light>("Light");
+    r.AddComponent<SceneLighting>("SceneLighting");
+    r.AddComponent<AudioSource>("AudioSource");
     r.AddComponent<BoxCollider>("BoxCollider");
     r.AddComponent<SphereCollider>("SphereCollider");
     r.AddComponent<CapsuleCollider>("CapsuleCollider");

@@ -1,10 +1,17 @@
 #include "GameTypes.h"
 
-#include "engine/EngineTypes.h"
 #include "actions/AAction.h"
 #include "actions/MAction.h"
 #include "actions/SAction.h"
+#include "data/AttributeData.h"
+#include "data/BonusEffectData.h"
+#include "data/ConstructionData.h"
+#include "data/GameData.h"
 #include "data/GroupData.h"
+#include "data/ItemData.h"
+#include "data/PlantData.h"
+#include "data/TheData.h"
+#include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 
 namespace Tarnwick {
@@ -17,11 +24,18 @@ void RegisterGameTypes() {
     TypeRegistry& r = TypeRegistry::Get();
     // Assets
     r.AddAsset<GroupData>("GroupData");
+    r.AddAsset<ItemData>("ItemData", "CraftData");
+    r.AddAsset<ConstructionData>("ConstructionData", "CraftData");
+    r.AddAsset<PlantData>("PlantData", "CraftData");
+    r.AddAsset<AttributeData>("AttributeData");
+    r.AddAsset<BonusEffectData>("BonusEffectData");
+    r.AddAsset<GameData>("GameData");
     r.AddAsset<SAction>("SAction");
     r.AddAsset<MAction>("MAction", "SAction");
     r.AddAsset<AAction>("AAction", "SAction");
 
     // Components
+    r.AddComponent<TheData>("TheData");
 }
 
 }  // namespace Tarnwick

@@ -16,6 +16,11 @@ std::map<std::string, ContentStore::FileLoader>& FileLoaders() {
     return loaders;
 }
 
+std::vector<std::function<void(const ContentStore&)>>& UnloadHandlers() {
+    static std::vector<std::function<void(const ContentStore&)>> handlers;
+    return handlers;
+}
+
 bool ReadFile(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -35,7 +40,13 @@ void ContentStore::RegisterFileKind(const std::string& extension, FileLoader loa
 }
 
 ContentStore::ContentStore(fs::path root) : root_(std::move(root)) {}
-ContentStore::~ContentStore() = default;
+ContentStore::~ContentStore() {
+    for (auto& handler : UnloadHandlers()) handler(*this);
+}
+
+void ContentStore::AddUnloadHandler(std::function<void(const ContentStore&)> handler) {
+    UnloadHandlers().push_back(std::move(handler));
+}
 
 Asset* ContentStore::Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file) {
     auto it = by_id_.find(id);

@@ -54,6 +54,10 @@ public:
         std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, ReadContext& ctx)>;
     static void RegisterFileKind(const std::string& extension, FileLoader loader);
 
+    // Runs handler whenever a store is destroyed, before its assets go, so that lists of
+    // assets kept elsewhere (registries) can drop them.
+    static void AddUnloadHandler(std::function<void(const ContentStore&)> handler);
+
 private:
     Asset* Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file);
 

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AppRunner.h"
 
 namespace Tarnwick {
 
@@ -23,6 +24,9 @@ std::string GameUsage() {
            "  --headless            no window, fixed frame time\n"
            "  --frames N            run N frames, then exit\n"
            "  --verbose             print what happens\n"
+           "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
+           "  --script FILE         replay timed input events from FILE (format in the README)\n"
+           "  --stats               print draw calls and triangles of the rendered frames\n"
            "  --check-content       load all content, print every error, exit non-zero on any\n"
            "  --content-schema DIR  write JSON Schemas of every asset kind into DIR\n";
 }
@@ -66,6 +70,12 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             out.frames = static_cast<int>(n);
         } else if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--stats") {
+            out.stats = true;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--check-content") {
@@ -131,16 +141,14 @@ int RunGame(const GameOptions& options) {
     }
     if (options.verbose) Log::Info("scene " + scene);
 
-    const float dt = config.frame_time;
-    auto next = std::chrono::steady_clock::now();
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        engine.Frame(dt);
-        if (!options.headless) {
-            // Real time until the window layer drives the loop.
-            next += std::chrono::microseconds(static_cast<long long>(dt * 1e6));
-            std::this_thread::sleep_until(next);
-        }
-    }
+    RunOptions run;
+    run.headless = options.headless;
+    run.frames = options.frames;
+    run.screenshot = options.screenshot;
+    run.script = options.script;
+    run.stats = options.stats;
+    if (auto* project = engine.Content().Get<ProjectSettings>("Project")) run.title = project->title;
+    if (int code = AppRunner::Run(engine, run); code != 0) return code;
     if (options.verbose) Log::Info("ran " + std::to_string(engine.FrameCount()) + " frames");
     return 0;
 }

@@ -17,6 +17,9 @@ struct GameOptions {
     bool verbose = false;
     bool check_content = false;
     std::string schema_dir;  // --content-schema DIR
+    std::string screenshot;  // --screenshot FILE.png
+    std::string script;      // --script FILE
+    bool stats = false;      // --stats
     bool help = false;
 };
 

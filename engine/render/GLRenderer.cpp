@@ -1,0 +1,523 @@
+#include "engine/render/GLRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/Texture.h"
+
+namespace Tarnwick {
+namespace {
+
+GLuint Compile(GLenum stage, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(stage);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const Shaders::Program& p, std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, Shaders::Source(p.vertex, Shaders::Dialect::Desktop330), error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, Shaders::Source(p.fragment, Shaders::Dialect::Desktop330), error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+        error = p.name + ": " + log;
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+GLenum BlendFactor(int f) {
+    switch (f) {
+        case 0:
+            return GL_ZERO;
+        case 1:
+            return GL_ONE;
+        case 2:
+            return GL_DST_COLOR;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_SRC_ALPHA_SATURATE;
+        case 10:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        default:
+            return GL_ONE;
+    }
+}
+
+// Uniform locations of one program, looked up once.
+struct Uniforms {
+    GLuint prog = 0;
+    std::unordered_map<std::string, GLint> cache;
+    GLint operator[](const char* name) {
+        auto it = cache.find(name);
+        if (it != cache.end()) return it->second;
+        GLint loc = glGetUniformLocation(prog, name);
+        cache.emplace(name, loc);
+        return loc;
+    }
+};
+
+}  // namespace
+
+struct GLRenderer::GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei index_count = 0;
+    uint64_t version = 0;
+    uint64_t last_used = 0;
+};
+
+struct GLRenderer::GpuTexture {
+    GLuint tex = 0;
+    uint64_t version = 0;
+    uint64_t last_used = 0;
+};
+
+struct GLRenderer::Impl {
+    Uniforms lit, depth, blit;
+    GLuint instance_vbo = 0;
+    size_t instance_capacity = 0;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 0;
+    GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
+    int frame_w = 0, frame_h = 0;
+    GLuint white = 0, empty_vao = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    uint64_t frame = 0;
+    DrawList list;
+    std::vector<float> instance_data;
+
+    bool has_gl = false;  // set once Init ran in a live context; headless runs make no GL call
+
+    ~Impl() {
+        if (!has_gl) return;
+        for (auto& [m, g] : meshes) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ebo);
+        }
+        for (auto& [t, g] : textures) glDeleteTextures(1, &g.tex);
+        if (lit.prog) glDeleteProgram(lit.prog);
+        if (depth.prog) glDeleteProgram(depth.prog);
+        if (blit.prog) glDeleteProgram(blit.prog);
+        glDeleteBuffers(1, &instance_vbo);
+        glDeleteFramebuffers(1, &shadow_fbo);
+        glDeleteTextures(1, &shadow_tex);
+        glDeleteFramebuffers(1, &frame_fbo);
+        glDeleteTextures(1, &frame_color);
+        glDeleteRenderbuffers(1, &frame_depth);
+        glDeleteTextures(1, &white);
+        glDeleteVertexArrays(1, &empty_vao);
+    }
+
+    GpuMesh& Upload(const Mesh& mesh) {
+        GpuMesh& g = meshes[&mesh];
+        g.last_used = frame;
+        if (g.vao && g.version == mesh.Version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ebo);
+        }
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, mesh.vertices.size() * sizeof(Vertex), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(uint32_t), mesh.indices.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(Vertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, uv));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, color));
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(4 + i);
+            glVertexAttribDivisor(4 + i, 1);
+        }
+        g.index_count = static_cast<GLsizei>(mesh.indices.size());
+        g.version = mesh.Version();
+        return g;
+    }
+
+    GLuint TextureOf(const Texture* t) {
+        if (!t || t->Width() <= 0) return white;
+        GpuTexture& g = textures[t];
+        g.last_used = frame;
+        if (g.tex && g.version == t->Version()) return g.tex;
+        if (!g.tex) glGenTextures(1, &g.tex);
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->Pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        g.version = t->Version();
+        return g.tex;
+    }
+
+    // Frees what has not been drawn for a while (meshes and textures that are gone).
+    void Purge() {
+        if (frame % 120 != 0) return;
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.last_used > 240) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ebo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.last_used > 240) {
+                glDeleteTextures(1, &it->second.tex);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Uploads the model matrices of a list once per pass.
+    void UploadInstances(const std::vector<DrawItem>& items) {
+        instance_data.resize(items.size() * 16);
+        for (size_t i = 0; i < items.size(); ++i)
+            std::memcpy(&instance_data[i * 16], glm::value_ptr(items[i].model), 64);
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        size_t bytes = instance_data.size() * sizeof(float);
+        if (bytes > instance_capacity) {
+            instance_capacity = std::max(bytes, instance_capacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_DYNAMIC_DRAW);
+        }
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instance_data.data());
+    }
+
+    void BindInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64, (void*)(first * 64 + size_t(i) * 16));
+    }
+
+    void EnsureFrame(int w, int h) {
+        if (frame_fbo && frame_w == w && frame_h == h) return;
+        if (!frame_fbo) {
+            glGenFramebuffers(1, &frame_fbo);
+            glGenTextures(1, &frame_color);
+            glGenRenderbuffers(1, &frame_depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, frame_color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindRenderbuffer(GL_RENDERBUFFER, frame_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame_depth);
+        frame_w = w;
+        frame_h = h;
+    }
+
+    void EnsureShadow(int size) {
+        if (shadow_fbo && shadow_size == size) return;
+        if (!shadow_fbo) {
+            glGenFramebuffers(1, &shadow_fbo);
+            glGenTextures(1, &shadow_tex);
+        }
+        glBindTexture(GL_TEXTURE_2D, shadow_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+        glDrawBuffers(0, nullptr);
+        glReadBuffer(GL_NONE);
+        shadow_size = size;
+    }
+};
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+GLRenderer::~GLRenderer() = default;
+
+bool GLRenderer::Init(std::string& error) {
+    Impl& d = *impl_;
+    d.has_gl = true;
+    const Shaders::Program* lit = Shaders::Find("lit");
+    const Shaders::Program* depth = Shaders::Find("depth");
+    const Shaders::Program* blit = Shaders::Find("blit");
+    if (!(d.lit.prog = Link(*lit, error)) || !(d.depth.prog = Link(*depth, error)) ||
+        !(d.blit.prog = Link(*blit, error)))
+        return false;
+    glGenBuffers(1, &d.instance_vbo);
+    glGenVertexArrays(1, &d.empty_vao);
+    glGenTextures(1, &d.white);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, d.white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+void GLRenderer::Clear(const Color& color, int width, int height) {
+    Impl& d = *impl_;
+    d.EnsureFrame(std::max(1, width), std::max(1, height));
+    glBindFramebuffer(GL_FRAMEBUFFER, d.frame_fbo);
+    glViewport(0, 0, d.frame_w, d.frame_h);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r, color.g, color.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
+}
+
+void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int height) {
+    Impl& d = *impl_;
+    ++d.frame;
+    stats_ = {};
+    width = std::max(1, width);
+    height = std::max(1, height);
+    world.BuildDrawList(camera, d.list);
+    DrawList& list = d.list;
+
+    // The sun and its shadow square, centred where the camera looks at the ground.
+    Light* sun = world.Sun();
+    const bool shadows = sun && sun->shadows && sun->shadow_strength > 0.f && !list.shadow_casters.empty();
+    Mat4 light_vp(1.f);
+    if (sun) {
+        const Transform& ct = camera.GetTransform();
+        Vec3 eye = ct.Position(), fwd = ct.Forward();
+        Vec3 focus = eye + fwd * 20.f;
+        if (fwd.y < -0.05f) {
+            float t = -eye.y / fwd.y;
+            if (t > 0 && t < 100.f) focus = eye + fwd * t;
+        }
+        Vec3 dir = Math::Normalized(sun->Direction());
+        if (dir == Vec3(0.f)) dir = -Math::kUp;
+        Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Math::kUp;
+        const float e = shadow_distance;
+        Mat4 view = glm::lookAt(focus - dir * 100.f, focus, up);
+        // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
+        float texel = 2.f * e / static_cast<float>(shadow_map_size);
+        Vec4 origin = view * Vec4(0, 0, 0, 1);
+        Vec2 snap(std::round(origin.x / texel) * texel - origin.x,
+                  std::round(origin.y / texel) * texel - origin.y);
+        view = glm::translate(Mat4(1.f), Vec3(snap, 0.f)) * view;
+        light_vp = glm::ortho(-e, e, -e, e, 1.f, 200.f) * view;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    if (shadows) {
+        d.EnsureShadow(shadow_map_size);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.shadow_fbo);
+        glViewport(0, 0, d.shadow_size, d.shadow_size);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(d.depth.prog);
+        glUniformMatrix4fv(d.depth["u_light_view_proj"], 1, GL_FALSE, glm::value_ptr(light_vp));
+        // Both faces cast: open meshes (planes, quads) still shade what is below them.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.f);
+        d.UploadInstances(list.shadow_casters);
+        for (const DrawBatch& b : list.shadow_batches) {
+            GpuMesh& g = d.Upload(*list.shadow_casters[b.first].mesh);
+            glBindVertexArray(g.vao);
+            d.BindInstances(b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+            ++stats_.shadow_draw_calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+    }
+
+    d.EnsureFrame(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.frame_fbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    const Color sky = world.sky_color;
+    glClearColor(sky.r, sky.g, sky.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Uniforms& u = d.lit;
+    glUseProgram(u.prog);
+    Mat4 vp = camera.ProjectionMatrix() * camera.ViewMatrix();
+    glUniformMatrix4fv(u["u_view_proj"], 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(u["u_light_view_proj"], 1, GL_FALSE, glm::value_ptr(light_vp));
+    Vec3 ambient =
+        Vec3(world.ambient_color.r, world.ambient_color.g, world.ambient_color.b) * world.ambient_intensity;
+    glUniform3fv(u["u_ambient"], 1, glm::value_ptr(ambient));
+    Vec3 sun_dir = sun ? Math::Normalized(sun->Direction()) : Vec3(0, -1, 0);
+    Vec3 sun_color = sun ? Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity : Vec3(0.f);
+    glUniform3fv(u["u_sun_dir"], 1, glm::value_ptr(sun_dir));
+    glUniform3fv(u["u_sun_color"], 1, glm::value_ptr(sun_color));
+    glUniform1f(u["u_shadow_strength"], shadows ? std::clamp(sun->shadow_strength, 0.f, 1.f) : 0.f);
+    glUniform1f(u["u_shadow_texel"], 1.f / static_cast<float>(shadow_map_size));
+    glUniform1i(u["u_texture"], 0);
+    glUniform1i(u["u_shadow_map"], 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? d.shadow_tex : d.white);
+    glActiveTexture(GL_TEXTURE0);
+    int points = 0;
+    Vec4 point_pos[4];
+    Vec3 point_color[4];
+    for (Light* l : world.Lights()) {
+        if (l->type != LightType::Point || points == 4) continue;
+        point_pos[points] = Vec4(l->GetTransform().Position(), l->range);
+        point_color[points] = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        ++points;
+    }
+    glUniform1i(u["u_point_count"], points);
+    if (points) {
+        glUniform4fv(u["u_point_pos"], points, glm::value_ptr(point_pos[0]));
+        glUniform3fv(u["u_point_color"], points, glm::value_ptr(point_color[0]));
+    }
+    glUniform3f(u["u_fog_color"], sky.r, sky.g, sky.b);
+    glUniform1f(u["u_fog_start"], fog_start);
+    glUniform1f(u["u_fog_end"], fog_end);
+    Vec3 eye = camera.GetTransform().Position();
+    glUniform3fv(u["u_eye"], 1, glm::value_ptr(eye));
+
+    d.UploadInstances(list.items);
+    const Material* bound = nullptr;
+    int bound_receive = -1;
+    for (const DrawBatch& b : list.batches) {
+        const DrawItem& item = list.items[b.first];
+        const Material* m = item.material;
+        if (m != bound) {
+            bound = m;
+            glUniform4f(u["u_color"], m->color.r, m->color.g, m->color.b, m->color.a);
+            GLuint tex = d.TextureOf(m->texture);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform1i(u["u_use_texture"], tex != d.white);
+            glUniform1i(u["u_alpha_test"], m->IsKeywordEnabled("_ALPHATEST_ON"));
+            glUniform1f(u["u_alpha_cutoff"], m->alpha_cutoff);
+            glUniform1i(u["u_premultiply"], m->IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"));
+            glUniform1i(u["u_lit"], m->shader == ShaderKind::Lit);
+            if (m->Blends()) {
+                glEnable(GL_BLEND);
+                glBlendFunc(BlendFactor(m->SrcBlend()), BlendFactor(m->DstBlend()));
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glDepthMask(m->ZWrite() ? GL_TRUE : GL_FALSE);
+            if (m->double_sided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
+        if (int r = item.receive_shadows ? 1 : 0; r != bound_receive) {
+            bound_receive = r;
+            glUniform1i(u["u_receive_shadows"], r);
+        }
+        GpuMesh& g = d.Upload(*item.mesh);
+        glBindVertexArray(g.vao);
+        d.BindInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++stats_.draw_calls;
+        stats_.objects += b.count;
+    }
+    stats_.triangles = list.triangles;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    d.Purge();
+}
+
+void GLRenderer::Present(int window_width, int window_height) {
+    Impl& d = *impl_;
+    if (!d.frame_fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window_width, window_height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(d.blit.prog);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.frame_color);
+    glUniform1i(d.blit["u_texture"], 0);
+    glBindVertexArray(d.empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+std::vector<uint8_t> GLRenderer::ReadPixels(int& width, int& height) {
+    Impl& d = *impl_;
+    width = d.frame_w;
+    height = d.frame_h;
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    if (!d.frame_fbo || px.empty()) return px;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame_fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows run bottom-up; images top-down.
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(px.begin() + y * row, px.begin() + (y + 1) * row,
+                         px.begin() + (height - 1 - y) * row);
+    return px;
+}
+
+}  // namespace Tarnwick

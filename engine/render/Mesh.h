@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Color.h"
+#include "engine/core/MathUtil.h"
+
+namespace Tarnwick {
+
+struct Vertex {
+    Vec3 position{0.f};
+    Vec3 normal{0.f, 1.f, 0.f};
+    Vec2 uv{0.f};
+    Vec4 color{1.f};  // multiplied with the material colour
+};
+
+// Triangles in local space, held by shared pointer: primitives and model parts are shared,
+// runtime-built meshes (grass) belong to whoever made them. The renderer uploads a mesh again
+// whenever its version changes.
+class Mesh {
+public:
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;  // three per triangle
+
+    // Call after editing vertices or indices: recomputes bounds, marks it for upload.
+    void Changed();
+    // Recomputes smooth normals from the triangles.
+    void RecalculateNormals();
+    // Unique across all meshes, so a new mesh never looks like an old one already uploaded.
+    uint64_t Version() const { return version_; }
+    const Bounds& LocalBounds() const { return bounds_; }
+    size_t TriangleCount() const { return indices.size() / 3; }
+    // Indices that point past the vertices are dropped (with their triangle) so drawing stays safe.
+    bool Valid() const;
+
+private:
+    uint64_t version_ = 0;
+    Bounds bounds_{};
+};
+
+using MeshPtr = std::shared_ptr<const Mesh>;
+
+}  // namespace Tarnwick

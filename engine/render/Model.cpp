@@ -1,0 +1,241 @@
+#include "engine/render/Model.h"
+
+#include <cstring>
+#include <functional>
+
+#include <tiny_gltf.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/content/Fields.h"
+
+namespace Tarnwick {
+namespace {
+
+// Reads accessor element i as up to 4 floats, with every byte checked against its buffer.
+class AccessorReader {
+public:
+    AccessorReader(const tinygltf::Model& m, int index) {
+        if (index < 0 || index >= static_cast<int>(m.accessors.size())) return;
+        const auto& a = m.accessors[index];
+        if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) return;
+        const auto& view = m.bufferViews[a.bufferView];
+        if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) return;
+        const auto& buf = m.buffers[view.buffer].data;
+        comps_ = tinygltf::GetNumComponentsInType(a.type);
+        csize_ = tinygltf::GetComponentSizeInBytes(a.componentType);
+        if (comps_ <= 0 || comps_ > 16 || csize_ <= 0) return;
+        type_ = a.componentType;
+        normalized_ = a.normalized;
+        stride_ = view.byteStride ? view.byteStride : size_t(comps_) * csize_;
+        count_ = a.count;
+        size_t start = view.byteOffset + a.byteOffset;
+        size_t elem = size_t(comps_) * csize_;
+        if (count_ == 0 || view.byteOffset > buf.size() || view.byteLength > buf.size() - view.byteOffset)
+            return;
+        size_t last = start + (count_ - 1) * stride_ + elem;
+        if (start < view.byteOffset || last > view.byteOffset + view.byteLength || last < start) return;
+        data_ = buf.data() + start;
+        ok_ = true;
+    }
+    bool Ok() const { return ok_; }
+    size_t Count() const { return ok_ ? count_ : 0; }
+    int Components() const { return comps_; }
+    float Get(size_t i, int c) const {
+        const uint8_t* p = data_ + i * stride_ + size_t(c) * csize_;
+        switch (type_) {
+            case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+                float f;
+                std::memcpy(&f, p, 4);
+                return f;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return normalized_ ? *p / 255.f : *p;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized_ ? v / 65535.f : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                return static_cast<float>(v);
+            }
+            default:
+                return 0.f;
+        }
+    }
+    uint32_t Index(size_t i) const {
+        const uint8_t* p = data_ + i * stride_;
+        switch (type_) {
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return *p;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                return v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            default:
+                return ~0u;
+        }
+    }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t stride_ = 0, count_ = 0;
+    int comps_ = 0, csize_ = 0, type_ = 0;
+    bool normalized_ = false, ok_ = false;
+};
+
+Mat4 NodeMatrix(const tinygltf::Node& n) {
+    if (n.matrix.size() == 16) {
+        Mat4 m;
+        for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[i]);
+        return m;
+    }
+    Mat4 m(1.f);
+    if (n.translation.size() == 3)
+        m = glm::translate(m, Vec3(n.translation[0], n.translation[1], n.translation[2]));
+    if (n.rotation.size() == 4)
+        m *= glm::mat4_cast(
+            Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2])));
+    if (n.scale.size() == 3) m = glm::scale(m, Vec3(n.scale[0], n.scale[1], n.scale[2]));
+    return m;
+}
+
+}  // namespace
+
+bool Model::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model m;
+    std::string warn;
+    bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&m, &error, &warn, file.string())
+                                         : loader.LoadASCIIFromFile(&m, &error, &warn, file.string());
+    if (!ok) {
+        if (error.empty()) error = "cannot read the glTF file";
+        return false;
+    }
+    error.clear();
+
+    // Materials and their base colour textures.
+    std::vector<const Material*> mats;
+    for (const auto& gm : m.materials) {
+        auto mat = std::make_unique<Material>();
+        const auto& pbr = gm.pbrMetallicRoughness;
+        if (pbr.baseColorFactor.size() == 4)
+            mat->color = {float(pbr.baseColorFactor[0]), float(pbr.baseColorFactor[1]),
+                          float(pbr.baseColorFactor[2]), float(pbr.baseColorFactor[3])};
+        int ti = pbr.baseColorTexture.index;
+        if (ti >= 0 && ti < static_cast<int>(m.textures.size())) {
+            int src = m.textures[ti].source;
+            if (src >= 0 && src < static_cast<int>(m.images.size())) {
+                const auto& img = m.images[src];
+                if (img.width > 0 && img.height > 0 && img.component == 4 && img.bits == 8 &&
+                    img.image.size() == size_t(img.width) * img.height * 4) {
+                    // glTF rows run top-down; ours bottom-up.
+                    std::vector<uint8_t> px(img.image.size());
+                    size_t row = size_t(img.width) * 4;
+                    for (int y = 0; y < img.height; ++y)
+                        std::memcpy(px.data() + y * row, img.image.data() + (img.height - 1 - y) * row, row);
+                    auto tex = std::make_unique<Texture>();
+                    tex->SetPixels(img.width, img.height, std::move(px));
+                    mat->texture = tex.get();
+                    textures_.push_back(std::move(tex));
+                }
+            }
+        }
+        mat->double_sided = gm.doubleSided;
+        if (gm.alphaMode == "MASK") {
+            mat->EnableKeyword("_ALPHATEST_ON");
+            mat->alpha_cutoff = static_cast<float>(gm.alphaCutoff);
+            mat->render_queue = 2450;
+        } else if (gm.alphaMode == "BLEND") {
+            mat->SetInt("_SrcBlend", 5);
+            mat->SetInt("_DstBlend", 10);
+            mat->SetInt("_ZWrite", 0);
+            mat->EnableKeyword("_ALPHABLEND_ON");
+            mat->render_queue = 3000;
+        }
+        mats.push_back(mat.get());
+        materials_.push_back(std::move(mat));
+    }
+    auto default_mat = std::make_unique<Material>();
+    const Material* fallback = default_mat.get();
+    materials_.push_back(std::move(default_mat));
+
+    auto add_mesh = [&](int mesh_index, const Mat4& local) {
+        if (mesh_index < 0 || mesh_index >= static_cast<int>(m.meshes.size())) return;
+        for (const auto& prim : m.meshes[mesh_index].primitives) {
+            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+            auto find = [&](const char* name) {
+                auto it = prim.attributes.find(name);
+                return it == prim.attributes.end() ? -1 : it->second;
+            };
+            AccessorReader pos(m, find("POSITION"));
+            if (!pos.Ok() || pos.Components() != 3) continue;
+            AccessorReader nrm(m, find("NORMAL")), uv(m, find("TEXCOORD_0")), col(m, find("COLOR_0"));
+            auto mesh = std::make_shared<Mesh>();
+            const size_t n = pos.Count();
+            mesh->vertices.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                Vertex& v = mesh->vertices[i];
+                v.position = {pos.Get(i, 0), pos.Get(i, 1), pos.Get(i, 2)};
+                if (nrm.Ok() && nrm.Count() == n && nrm.Components() == 3)
+                    v.normal = Math::Normalized({nrm.Get(i, 0), nrm.Get(i, 1), nrm.Get(i, 2)});
+                if (uv.Ok() && uv.Count() == n && uv.Components() == 2)
+                    v.uv = {uv.Get(i, 0), 1.f - uv.Get(i, 1)};
+                if (col.Ok() && col.Count() == n && col.Components() >= 3)
+                    v.color = {col.Get(i, 0), col.Get(i, 1), col.Get(i, 2),
+                               col.Components() == 4 ? col.Get(i, 3) : 1.f};
+            }
+            AccessorReader idx(m, prim.indices);
+            if (prim.indices >= 0) {
+                if (!idx.Ok() || idx.Components() != 1) continue;
+                for (size_t i = 0; i < idx.Count(); ++i) mesh->indices.push_back(idx.Index(i));
+            } else {
+                for (size_t i = 0; i < n; ++i) mesh->indices.push_back(static_cast<uint32_t>(i));
+            }
+            bool has_normals = nrm.Ok() && nrm.Count() == n;
+            mesh->Changed();  // drops triangles with indices out of range
+            if (!has_normals) mesh->RecalculateNormals();
+            if (mesh->indices.empty()) continue;
+            const Material* mat = prim.material >= 0 && prim.material < static_cast<int>(mats.size())
+                                      ? mats[prim.material]
+                                      : fallback;
+            parts_.push_back({mesh, mat, local});
+        }
+    };
+    // Node tree, depth limited so a cyclic file cannot recurse forever.
+    std::function<void(int, const Mat4&, int)> walk = [&](int node, const Mat4& parent, int depth) {
+        if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 64) return;
+        const auto& n = m.nodes[node];
+        Mat4 local = parent * NodeMatrix(n);
+        add_mesh(n.mesh, local);
+        for (int c : n.children) walk(c, local, depth + 1);
+    };
+    int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
+    if (scene < static_cast<int>(m.scenes.size())) {
+        for (int root : m.scenes[scene].nodes) walk(root, Mat4(1.f), 0);
+    } else {
+        for (size_t i = 0; i < m.meshes.size(); ++i) add_mesh(static_cast<int>(i), Mat4(1.f));
+    }
+    if (parts_.empty()) {
+        error = "the glTF file has no triangle meshes";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Model> Model::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
+    auto model = std::make_unique<Model>();
+    std::string error;
+    if (!model->LoadFromFile(file, error)) ctx.Error(0, error);
+    return model;
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,176 @@
+#include "engine/render/RenderWorld.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace Tarnwick {
+namespace {
+
+template <typename T>
+void AddRef(std::vector<Ref<T>>& list, T* x) {
+    for (auto& r : list)
+        if (r.Get() == x) return;
+    list.emplace_back(x);
+}
+template <typename T>
+void RemoveRef(std::vector<Ref<T>>& list, T* x) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Ref<T>& r) { return !r || r.Get() == x; }),
+               list.end());
+}
+
+const Material& DefaultMaterial() {
+    static Material m;
+    return m;
+}
+
+// Planes of the view frustum, for sphere tests (Gribb and Hartmann).
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& vp) {
+        Mat4 t = glm::transpose(vp);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool Sees(const Vec3& c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool shadow) {
+    out.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!out.empty()) {
+            const DrawItem& a = items[out.back().first];
+            const DrawItem& b = items[i];
+            bool same = a.mesh == b.mesh &&
+                        (shadow || (a.material == b.material && a.receive_shadows == b.receive_shadows));
+            if (same) {
+                ++out.back().count;
+                continue;
+            }
+        }
+        out.push_back({i, 1});
+    }
+}
+
+}  // namespace
+
+void RenderWorld::Add(MeshRenderer* r) {
+    AddRef(renderers_, r);
+}
+void RenderWorld::Remove(MeshRenderer* r) {
+    RemoveRef(renderers_, r);
+}
+void RenderWorld::Add(SpriteRenderer* s) {
+    AddRef(sprites_, s);
+}
+void RenderWorld::Remove(SpriteRenderer* s) {
+    RemoveRef(sprites_, s);
+}
+void RenderWorld::Add(Light* l) {
+    AddRef(lights_, l);
+}
+void RenderWorld::Remove(Light* l) {
+    RemoveRef(lights_, l);
+}
+
+std::vector<Light*> RenderWorld::Lights() {
+    std::vector<Light*> out;
+    for (auto& l : lights_)
+        if (l && l->IsActiveAndEnabled()) out.push_back(l.Get());
+    return out;
+}
+
+Light* RenderWorld::Sun() {
+    for (auto& l : lights_)
+        if (l && l->IsActiveAndEnabled() && l->type == LightType::Directional) return l.Get();
+    return nullptr;
+}
+
+void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
+    out.items.clear();
+    out.shadow_casters.clear();
+    out.triangles = 0;
+    const Vec3 eye = camera.GetTransform().Position();
+    Frustum frustum(camera.ProjectionMatrix() * camera.ViewMatrix());
+
+    auto emit = [&](const Mesh* mesh, const Material* mat, const Mat4& model, bool cast, bool receive) {
+        if (!mesh || mesh->indices.empty()) return;
+        if (cast && !mat->IsTransparent())
+            out.shadow_casters.push_back({mesh, mat, model, true, receive, 0.f});
+        const Bounds& b = mesh->LocalBounds();
+        Vec3 c = Vec3(model * Vec4(b.Center(), 1.f));
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float r = glm::length(b.Extents()) * scale;
+        if (!frustum.Sees(c, r)) return;
+        out.items.push_back({mesh, mat, model, cast, receive, glm::distance(eye, c)});
+    };
+
+    std::erase_if(renderers_, [](const Ref<MeshRenderer>& r) { return !r; });
+    for (auto& ref : renderers_) {
+        MeshRenderer* r = ref.Get();
+        if (!r->IsActiveAndEnabled()) continue;
+        MeshFilter* filter = r->GetComponent<MeshFilter>();
+        if (!filter) continue;
+        const Mat4& world = r->GetTransform().LocalToWorld();
+        auto parts = filter->Parts();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Material* mat = r->GetSharedMaterial(static_cast<int>(i));
+            if (!mat) mat = parts[i].material ? parts[i].material : &DefaultMaterial();
+            emit(parts[i].mesh.get(), mat, world * parts[i].local, r->cast_shadows, r->receive_shadows);
+        }
+    }
+
+    std::erase_if(sprites_, [](const Ref<SpriteRenderer>& r) { return !r; });
+    const Mesh* quad = Primitives::Get(PrimitiveType::Quad).get();
+    const Quat cam_rot = camera.GetTransform().Rotation();
+    for (auto& ref : sprites_) {
+        SpriteRenderer* s = ref.Get();
+        if (!s->IsActiveAndEnabled()) continue;
+        const Transform& t = s->GetTransform();
+        Mat4 model;
+        if (s->billboard) {
+            model = glm::translate(Mat4(1.f), t.Position()) * glm::mat4_cast(cam_rot) *
+                    glm::scale(Mat4(1.f), Vec3(s->size * Vec2(t.LossyScale()), 1.f));
+        } else {
+            model = t.LocalToWorld() * glm::scale(Mat4(1.f), Vec3(s->size, 1.f));
+        }
+        emit(quad, s->DrawMaterial(), model, false, s->receive_shadows);
+    }
+
+    // Opaque (and cut-out) by queue, then grouped; transparent by queue, then far to near.
+    std::stable_sort(out.items.begin(), out.items.end(), [](const DrawItem& a, const DrawItem& b) {
+        int qa = a.material->RenderQueue(), qb = b.material->RenderQueue();
+        bool ta = a.material->IsTransparent(), tb = b.material->IsTransparent();
+        if (ta != tb) return !ta;
+        if (qa != qb) return qa < qb;
+        if (ta) return a.distance > b.distance;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.receive_shadows < b.receive_shadows;
+    });
+    std::stable_sort(out.shadow_casters.begin(), out.shadow_casters.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    Batch(out.items, out.batches, false);
+    Batch(out.shadow_casters, out.shadow_batches, true);
+    for (auto& i : out.items) out.triangles += i.mesh->TriangleCount();
+}
+
+}  // namespace Tarnwick

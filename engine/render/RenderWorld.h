@@ -1,0 +1,74 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace Tarnwick {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class SpriteRenderer;
+
+// One instance of a mesh to draw.
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    Mat4 model{1.f};
+    bool cast_shadows = true;
+    bool receive_shadows = true;
+    float distance = 0.f;  // from the camera, for sorting transparent items
+};
+
+// Consecutive items drawn with one call: the same mesh, material and shadow receiving.
+struct DrawBatch {
+    size_t first = 0;
+    size_t count = 0;
+};
+
+// The frame's drawing plan, built without any GL so that order and batching can be tested
+// headless: opaque and cut-out items first, by render queue and grouped by mesh and material;
+// then transparent items by queue, back to front.
+struct DrawList {
+    std::vector<DrawItem> items;
+    std::vector<DrawBatch> batches;
+    std::vector<DrawItem> shadow_casters;
+    std::vector<DrawBatch> shadow_batches;
+    size_t triangles = 0;
+};
+
+// What the renderer draws in one scene: renderers, sprites, lights and the ambient light.
+class RenderWorld : public SceneSystem {
+public:
+    explicit RenderWorld(Scene& scene) : SceneSystem(scene) {}
+
+    Color ambient_color{0.55f, 0.6f, 0.7f, 1.f};
+    float ambient_intensity = 1.f;
+    Color sky_color{0.55f, 0.72f, 0.9f, 1.f};
+
+    void Add(MeshRenderer* r);
+    void Remove(MeshRenderer* r);
+    void Add(SpriteRenderer* s);
+    void Remove(SpriteRenderer* s);
+    void Add(Light* l);
+    void Remove(Light* l);
+
+    // The enabled lights, in the order they were enabled.
+    std::vector<Light*> Lights();
+    // The sun: the first enabled directional light, or null.
+    Light* Sun();
+
+    // Everything visible from the camera (frustum culled), sorted and batched.
+    void BuildDrawList(const Camera& camera, DrawList& out);
+
+private:
+    std::vector<Ref<MeshRenderer>> renderers_;
+    std::vector<Ref<SpriteRenderer>> sprites_;
+    std::vector<Ref<Light>> lights_;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,72 @@
+#include "engine/render/Texture.h"
+
+#include <atomic>
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include <stb_image.h>
+
+#include "engine/content/Fields.h"
+
+namespace Tarnwick {
+namespace {
+std::atomic<uint64_t> g_versions{0};
+}
+
+void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
+        width = height = 0;
+        rgba.clear();
+    }
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    has_alpha_ = false;
+    for (size_t i = 3; i < pixels_.size(); i += 4)
+        if (pixels_[i] != 255) {
+            has_alpha_ = true;
+            break;
+        }
+    version_ = ++g_versions;  // unique across textures, like mesh versions
+}
+
+bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
+    if (size == 0 || size > INT_MAX) {
+        error = "empty or too large image";
+        return false;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+    if (!data) {
+        error = std::string("cannot decode the image: ") +
+                (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        stbi_image_free(data);
+        error = "image size out of range";
+        return false;
+    }
+    SetPixels(w, h, std::vector<uint8_t>(data, data + size_t(w) * size_t(h) * 4));
+    stbi_image_free(data);
+    return true;
+}
+
+std::unique_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
+    auto tex = std::make_unique<Texture>();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string bytes = ss.str();
+    std::string error;
+    if (!in) {
+        ctx.Error(0, "cannot read the image file");
+    } else if (!tex->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) {
+        ctx.Error(0, error);
+    }
+    return tex;
+}
+
+}  // namespace Tarnwick

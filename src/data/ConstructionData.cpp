@@ -1,0 +1,46 @@
+#include "data/ConstructionData.h"
+
+#include "data/ItemData.h"
+#include "engine/content/ContentStore.h"
+#include "engine/core/Engine.h"
+
+namespace Tarnwick {
+
+std::vector<const ConstructionData*> ConstructionData::construction_data;
+
+void ConstructionData::Describe(Fields<ConstructionData>& f) {
+    f.Base<CraftData>()
+        .Field("construction_prefab", &ConstructionData::construction_prefab)
+        .Field("take_item_data", &ConstructionData::take_item_data)
+        .Field("durability_type", &ConstructionData::durability_type)
+        .Field("durability", &ConstructionData::durability);
+}
+
+void ConstructionData::Load(const ContentStore& store, std::string_view folder) {
+    WatchStore();
+    construction_data = store.LoadFolder<ConstructionData>(folder);
+}
+
+void ConstructionData::Load(std::string_view folder) {
+    if (Engine* engine = Engine::Current()) {
+        Load(engine->Content(), folder);
+    } else {
+        construction_data.clear();
+    }
+}
+
+const ConstructionData* ConstructionData::Get(std::string_view id) {
+    for (auto* d : construction_data)
+        if (d->id == id) return d;
+    return nullptr;
+}
+
+const std::vector<const ConstructionData*>& ConstructionData::GetAll() {
+    return construction_data;
+}
+
+bool ConstructionData::HasDurability() const {
+    return durability_type != DurabilityType::None && durability >= 0.1f;
+}
+
+}  // namespace Tarnwick

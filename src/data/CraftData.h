@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/CraftCostData.h"
+#include "data/GroupData.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Fields.h"
+
+namespace Tarnwick {
+
+class ItemData;
+class ConstructionData;
+class PlantData;
+
+// Base of everything the player can hold, build or sow: items, constructions and plants.
+class CraftData : public Asset {
+public:
+    static void Describe(Fields<CraftData>& f);
+
+    // Every definition of the three kinds: items, then constructions, then plants.
+    static void Load();
+    static const std::vector<const CraftData*>& GetAll();
+    // The first definition with that id, in registry order; none for an unknown id.
+    static const CraftData* Get(std::string_view id);
+    static std::vector<const CraftData*> GetAllInGroup(const GroupData* group);
+    // Only those that may be crafted and make at least one unit: a crafting menu category.
+    static std::vector<const CraftData*> GetAllCraftableInGroup(const GroupData* group);
+
+    // `group` is the very asset of one of this definition's groups.
+    bool HasGroup(const GroupData* group) const;
+    // Any of `groups` is one of this definition's groups.
+    bool HasGroup(const std::vector<const GroupData*>& groups) const;
+
+    // This definition when it is of that kind, otherwise none.
+    virtual const ItemData* GetItem() const { return nullptr; }
+    virtual const ConstructionData* GetConstruction() const { return nullptr; }
+    virtual const PlantData* GetPlant() const { return nullptr; }
+
+    // Units of each ingredient (an ingredient listed twice costs two) and the near group.
+    CraftCostData GetCraftCost() const;
+
+    void Read(const JsonValue& root, ReadContext& ctx) override;
+
+    std::string id;
+    std::string title;
+    const Asset* icon = nullptr;  // sprite
+    std::string desc;
+    std::vector<const GroupData*> groups;
+    bool craftable = false;
+    int craft_quantity = 1;
+    const GroupData* craft_near = nullptr;
+    std::vector<const ItemData*> craft_items;  // one entry per unit
+    int craft_sort_order = 0;
+    const Asset* craft_sound = nullptr;  // audio clip
+
+    static std::vector<const CraftData*> craft_data;
+
+protected:
+    // Registries point into a content store: make sure they are emptied when it goes.
+    static void WatchStore();
+    int id_line_ = 0;  // where the file sets "id", for messages
+};
+
+}  // namespace Tarnwick

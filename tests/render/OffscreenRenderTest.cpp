@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "GameTypes.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Screenshot.h"
+#include "fx/MaterialTool.h"
+#include "support/TestWorld.h"
+
+namespace Tarnwick {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+// One offscreen GL context (Mesa's software renderer) for the whole suite.
+class OffscreenRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window_ = new Window();
+        renderer_ = new GLRenderer();
+        std::string error;
+        ok_ = window_->Open("test", kW, kH, false, error) && renderer_->Init(error);
+        error_ = error;
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete window_;
+    }
+    void SetUp() override { ASSERT_TRUE(ok_) << "no offscreen GL 3.3 context: " << error_; }
+
+    struct Pixel {
+        int r, g, b;
+        int Sum() const { return r + g + b; }
+    };
+    // Renders the scene's camera; pixels are addressed from the top-left.
+    void Render(Scene& scene) {
+        Camera* cam = scene.FindComponent<Camera>();
+        ASSERT_NE(cam, nullptr);
+        cam->SetPixelSize(kW, kH);
+        renderer_->Render(scene.GetSystem<RenderWorld>(), *cam, kW, kH);
+        int w = 0, h = 0;
+        pixels_ = renderer_->ReadPixels(w, h);
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+    }
+    Pixel At(int x, int y) const {
+        size_t i = (size_t(y) * kW + x) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+
+    static SceneObject* Thing(Scene& s, PrimitiveType shape, const Material* m, Vec3 pos, Vec3 scale) {
+        SceneObject* o = s.CreateObject("thing");
+        o->GetTransform().SetPosition(pos);
+        o->GetTransform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->primitive = shape;
+        o->AddComponent<MeshRenderer>()->materials = {m};
+        return o;
+    }
+    static Camera* LookDown(Scene& s, float height, float fov) {
+        SceneObject* c = s.CreateObject("Camera");
+        c->GetTransform().SetPosition({0, height, 0});
+        c->GetTransform().SetRotation(Math::LookRotation({0, -1, 0}, {0, 0, -1}));
+        auto* cam = c->AddComponent<Camera>();
+        cam->field_of_view = fov;
+        return cam;
+    }
+
+    static inline Window* window_ = nullptr;
+    static inline GLRenderer* renderer_ = nullptr;
+    static inline bool ok_ = false;
+    static inline std::string error_;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(OffscreenRenderTest, the_meadow_scene_renders_a_picture_that_is_not_blank) {
+    RegisterGameTypes();
+    TestWorld world(TestWorld::DefaultContent());
+    ASSERT_TRUE(world.LoadContent());
+    ASSERT_TRUE(world.GetEngine().LoadScene("Meadow"));
+    world.Frames(5);
+    Render(world.GetScene());
+    std::set<int> colours;
+    for (int y = 0; y < kH; y += 2)
+        for (int x = 0; x < kW; x += 2) {
+            Pixel p = At(x, y);
+            colours.insert(p.r / 8 * 1024 + p.g / 8 * 32 + p.b / 8);
+        }
+    EXPECT_GT(colours.size(), 20u) << "a flat picture";
+    EXPECT_GT(renderer_->Stats().draw_calls, 3);
+    EXPECT_LE(renderer_->Stats().draw_calls, 150);
+    std::string error;
+    int w = 0, h = 0;
+    auto px = renderer_->ReadPixels(w, h);
+    TempDir dir;
+    EXPECT_TRUE(Screenshot::WritePng(dir.Path() / "meadow.png", w, h, px, error)) << error;
+}
+
+TEST_F(OffscreenRenderTest,
+       a_shadowed_patch_of_ground_is_darker_than_a_lit_one_and_strength_zero_removes_it) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    Material ground;
+    ground.color = {0.8f, 0.8f, 0.8f, 1};
+    Thing(s, PrimitiveType::Plane, &ground, {0, 0, 0}, {40, 1, 40});
+    // A block out of the camera's view whose shadow falls on the middle of the picture.
+    Thing(s, PrimitiveType::Box, &ground, {-6, 6, 0}, {2, 2, 2});
+    SceneObject* sun_obj = s.CreateObject("Sun");
+    sun_obj->GetTransform().SetRotation(Math::LookRotation(Math::Normalized(Vec3(1, -1, 0))));
+    auto* sun = sun_obj->AddComponent<Light>();
+    LookDown(s, 10, 40);
+    world.Frames(1);
+
+    Render(s);
+    Pixel shade = At(kW / 2, kH / 2), lit = At(kW - 8, kH / 2);
+    EXPECT_LT(shade.Sum() + 60, lit.Sum()) << "shade " << shade.Sum() << " lit " << lit.Sum();
+
+    sun->shadow_strength = 0.5f;
+    Render(s);
+    Pixel half = At(kW / 2, kH / 2);
+    EXPECT_GT(half.Sum(), shade.Sum() + 20);
+    EXPECT_LT(half.Sum(), lit.Sum() - 20);
+
+    sun->shadow_strength = 0.f;
+    Render(s);
+    EXPECT_NEAR(At(kW / 2, kH / 2).Sum(), At(kW - 8, kH / 2).Sum(), 6);
+}
+
+TEST_F(OffscreenRenderTest, a_material_switched_to_fade_with_alpha_half_blends_with_what_is_behind_it) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    Material red;
+    red.shader = ShaderKind::Unlit;
+    red.color = {1, 0, 0, 1};
+    Thing(s, PrimitiveType::Plane, &red, {0, 0, 0}, {40, 1, 40});
+    Material blue;
+    blue.shader = ShaderKind::Unlit;
+    blue.color = {0, 0, 1, 0.5f};
+    SceneObject* glass = Thing(s, PrimitiveType::Plane, &blue, {0, 2, 0}, {40, 1, 40});
+    LookDown(s, 10, 40);
+    world.Frames(1);
+
+    Render(s);
+    Pixel opaque = At(kW / 2, kH / 2);
+    EXPECT_LT(opaque.r, 10);
+    EXPECT_GT(opaque.b, 245);
+
+    auto* r = glass->GetComponent<MeshRenderer>();
+    MaterialTool::ChangeRenderMode(r->GetMaterial(0), BlendMode::Fade);
+    Render(s);
+    Pixel faded = At(kW / 2, kH / 2);
+    EXPECT_NEAR(faded.r, 128, 4);
+    EXPECT_NEAR(faded.g, 0, 2);
+    EXPECT_NEAR(faded.b, 128, 4);
+    EXPECT_EQ(blue.RenderQueue(), 2000);  // the shared material kept its own settings
+
+    // A cut-out below the threshold leaves nothing of the glass.
+    Material* own = r->GetMaterial(0);
+    MaterialTool::ChangeRenderMode(own, BlendMode::Cutout);
+    own->alpha_cutoff = 0.6f;
+    Render(s);
+    Pixel cut = At(kW / 2, kH / 2);
+    EXPECT_GT(cut.r, 245);
+    EXPECT_LT(cut.b, 10);
+}
+
+}  // namespace
+}  // namespace Tarnwick
