@@ -12,6 +12,15 @@
 #include "data/PlantData.h"
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
+#include "state/UniqueID.h"
+#include "ui/ActionSelector.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
+#include "ui/TheUI.h"
+#include "world/Destructible.h"
+#include "world/Item.h"
+#include "world/Selectable.h"
 #include "engine/content/Fields.h"
 
 namespace Tarnwick {
@@ -36,6 +45,15 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<UniqueID>("UniqueID");
+    r.AddComponent<Selectable>("Selectable");
+    r.AddComponent<Destructible>("Destructible");
+    r.AddComponent<Item>("Item");
+    r.AddComponent<ItemSlot>("ItemSlot");
+    r.AddComponent<InventoryBar>("InventoryBar");
+    r.AddComponent<EquipBar>("EquipBar");
+    r.AddComponent<TheUI>("TheUI");
+    r.AddComponent<ActionSelector>("ActionSelector");
 }
 
 }  // namespace Tarnwick

@@ -11,6 +11,8 @@
 
 namespace Tarnwick {
 
+class Selectable;
+
 class ContentStore;
 class MAction;
 class SAction;
@@ -43,6 +45,7 @@ public:
 
     // The first merge action in `actions` whose target group `other` carries; none otherwise.
     const MAction* FindMergeAction(const ItemData* other) const;
+    const MAction* FindMergeAction(const Selectable* other) const;
     // The same for any other side (a world object): `has_group` answers whether it carries a group.
     template <typename HasGroupFn>
     const MAction* FindMergeActionWith(HasGroupFn&& has_group) const;

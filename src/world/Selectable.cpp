@@ -78,9 +78,9 @@ void Selectable::Use(PlayerCharacter* character, const Vec3& pos) {
     if (!slot)
         if (InventoryBar* bar = InventoryBar::Get()) slot = bar->GetSelectedSlot();
 
-    MAction* merge = nullptr;
+    const MAction* merge = nullptr;
     if (slot && slot->GetItem()) merge = slot->GetItem()->FindMergeAction(this);
-    AAction* automatic = FindAutoAction(character);
+    const AAction* automatic = FindAutoAction(character);
 
     if (merge && merge->CanDoAction(character, this)) {
         merge->DoAction(character, slot, this);
@@ -93,11 +93,9 @@ void Selectable::Use(PlayerCharacter* character, const Vec3& pos) {
     onUse(character);
 }
 
-AAction* Selectable::FindAutoAction(PlayerCharacter* character) {
+const AAction* Selectable::FindAutoAction(PlayerCharacter* character) {
     for (const SAction* a : actions) {
-        // Actions are shared, stateless assets; their operations are not const only because
-        // concrete ones act on the world through them.
-        auto* automatic = dynamic_cast<AAction*>(const_cast<SAction*>(a));
+        auto* automatic = dynamic_cast<const AAction*>(a);
         if (automatic && automatic->CanDoAction(character, this)) return automatic;
     }
     return nullptr;

@@ -42,7 +42,7 @@ public:
 
     // Instance operations.
     void Use(PlayerCharacter* character, const Vec3& pos);
-    AAction* FindAutoAction(PlayerCharacter* character);
+    const AAction* FindAutoAction(PlayerCharacter* character);
     void Select();
     void SetActive(bool visible, bool turn_off_object);
     void Destroy(float delay);
