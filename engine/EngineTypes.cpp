@@ -51,6 +51,7 @@ void RegisterEngineTypes() {
     r.AddComponent<MeshCollider>("MeshCollider");
     r.AddComponent<Rigidbody>("Rigidbody");
     r.AddComponent<NavMeshSettings>("NavMeshSettings");
+    r.AddComponent<NavMeshSource>("NavMeshSource");
 }
 
 }  // namespace Tarnwick

@@ -22,6 +22,8 @@
 #include "world/Item.h"
 #include "world/Selectable.h"
 #include "engine/content/Fields.h"
+#include "game/TheCamera.h"
+#include "player/PlayerCharacter.h"
 
 namespace Tarnwick {
 
@@ -54,6 +56,8 @@ void RegisterGameTypes() {
     r.AddComponent<EquipBar>("EquipBar");
     r.AddComponent<TheUI>("TheUI");
     r.AddComponent<ActionSelector>("ActionSelector");
+    r.AddComponent<TheCamera>("TheCamera");
+    r.AddComponent<PlayerCharacter>("PlayerCharacter");
 }
 
 }  // namespace Tarnwick

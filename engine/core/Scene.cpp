@@ -125,19 +125,6 @@ void Scene::RunRoutines(double now) {
         if (r.owner) r.fn();
 }
 
-void Scene::SendContact(SceneObject& object, const Ref<Collider>& other) {
-    // A handler may destroy components of either object, so hold handles.
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object.components_)
-        if (c->created_ && c->IsActiveAndEnabled()) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Component* c = r.Get();
-        Collider* o = other.Get();
-        if (!o) return;
-        if (c && c->IsActiveAndEnabled()) c->OnContact(*o);
-    }
-}
-
 void Scene::Destroy(SceneObject* object, float delay) {
     if (!object || object->destroying_) return;
     pending_destroy_.push_back({Ref<Object>(object), true, delay > 0.f ? Time::Now() + delay : -1.0});

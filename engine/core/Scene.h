@@ -83,9 +83,6 @@ public:
 
     void AddRoutine(Component* owner, double due, std::function<void()> fn);
 
-    // Sends OnContact(other) to every active and enabled component of object (the physics
-    // world calls it when a collider of object first touches `other`).
-    void SendContact(SceneObject& object, const Ref<Collider>& other);
     size_t PendingRoutines() const { return routines_.size(); }
 
 private:

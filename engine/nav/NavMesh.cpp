@@ -16,6 +16,8 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 
 namespace Tarnwick {
 namespace {
@@ -106,14 +108,9 @@ void NavMesh::FrameEnd() {
 
 NavGeometry NavMesh::CollectGeometry(Scene& scene, const NavMeshBuildSettings& settings) {
     NavGeometry g;
-    PhysicsWorld* physics = scene.FindSystem<PhysicsWorld>();
-    if (!physics) return g;
     float min_up = std::cos(std::clamp(settings.agent_slope, 0.f, 90.f) * Math::kDeg2Rad);
-    for (Collider* c : physics->Colliders()) {
-        if (!c->IsActiveAndEnabled() || c->is_trigger || c->AttachedRigidbody()) continue;
-        size_t first = g.indices.size();
-        c->AppendTriangles(g.vertices, g.indices);
-        uint8_t area = c->walkable ? static_cast<uint8_t>(std::clamp(c->nav_area, 0, 15) + 1) : 0;
+    auto add_areas = [&](size_t first, bool walkable, int nav_area) {
+        uint8_t area = walkable ? static_cast<uint8_t>(std::clamp(nav_area, 0, 15) + 1) : 0;
         for (size_t i = first; i + 2 < g.indices.size(); i += 3) {
             const Vec3& a = g.vertices[g.indices[i]];
             const Vec3& b = g.vertices[g.indices[i + 1]];
@@ -122,6 +119,20 @@ NavGeometry NavMesh::CollectGeometry(Scene& scene, const NavMeshBuildSettings& s
             // Either winding counts: a closed shape's top decides what is walkable.
             g.areas.push_back(area && std::fabs(n.y) >= min_up ? area : 0);
         }
+    };
+    if (PhysicsWorld* physics = scene.FindSystem<PhysicsWorld>()) {
+        for (Collider* c : physics->Colliders()) {
+            if (!c->IsActiveAndEnabled() || c->is_trigger || c->AttachedRigidbody()) continue;
+            size_t first = g.indices.size();
+            c->AppendTriangles(g.vertices, g.indices);
+            add_areas(first, c->walkable, c->nav_area);
+        }
+    }
+    for (NavMeshSource* src : scene.FindComponents<NavMeshSource>()) {
+        if (!src->IsActiveAndEnabled()) continue;
+        size_t first = g.indices.size();
+        src->AppendTriangles(g.vertices, g.indices);
+        add_areas(first, src->walkable, src->nav_area);
     }
     return g;
 }
@@ -416,6 +427,32 @@ bool NavMesh::Update() {
     for (int i = 0; i < 1024 && !up_to_date; ++i)
         if (dtStatusFailed(impl_->cache->update(0.f, impl_->mesh, &up_to_date))) return false;
     return up_to_date;
+}
+
+void NavMeshSource::AppendTriangles(std::vector<Vec3>& verts, std::vector<int>& indices) const {
+    std::vector<MeshFilter*> filters;
+    SceneObject& self = const_cast<SceneObject&>(GetSceneObject());
+    if (include_children) {
+        self.GetComponentsInChildren<MeshFilter>(filters);
+    } else {
+        self.GetComponents<MeshFilter>(filters);
+    }
+    for (MeshFilter* mf : filters) {
+        const Mat4& world = mf->GetTransform().LocalToWorld();
+        for (const MeshFilter::Part& part : mf->Parts()) {
+            if (!part.mesh) continue;
+            const Mesh& m = *part.mesh;
+            Mat4 to_world = world * part.local;
+            int base = static_cast<int>(verts.size());
+            for (const Vertex& v : m.vertices) verts.push_back(Vec3(to_world * Vec4(v.position, 1.f)));
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+                if (a >= m.vertices.size() || b >= m.vertices.size() || c >= m.vertices.size()) continue;
+                indices.insert(indices.end(), {base + static_cast<int>(a), base + static_cast<int>(b),
+                                               base + static_cast<int>(c)});
+            }
+        }
+    }
 }
 
 void NavMeshSettings::OnEnable() {

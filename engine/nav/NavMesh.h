@@ -97,6 +97,24 @@ private:
     bool build_pending_ = false;
 };
 
+// Scene content: the drawn meshes of its object (and, with include_children, of its
+// descendants) take part in the navigation mesh: as walkable floor in nav_area, or as
+// obstacles. For ground that has no collider of its own.
+class NavMeshSource : public Component {
+public:
+    static void Describe(Fields<NavMeshSource>& f) {
+        f.Field("walkable", &NavMeshSource::walkable)
+            .Field("nav_area", &NavMeshSource::nav_area)
+            .Field("include_children", &NavMeshSource::include_children);
+    }
+    bool walkable = true;
+    int nav_area = 0;
+    bool include_children = false;
+
+    // Appends the meshes as world-space triangles.
+    void AppendTriangles(std::vector<Vec3>& verts, std::vector<int>& indices) const;
+};
+
 // Scene content: builds the scene's navigation mesh at scene start with these settings.
 class NavMeshSettings : public Component {
 public:

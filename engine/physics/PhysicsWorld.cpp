@@ -439,9 +439,20 @@ void PhysicsWorld::ReportContacts() {
         if (!touching_.count(p)) fresh.emplace_back(p.first->collider, p.second->collider);
     touching_ = std::move(now);
     // Handlers may destroy colliders or whole objects; everything goes through handles.
+    auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {
+        Collider* c = self.Get();
+        if (!c) return;
+        std::vector<Ref<Component>> targets;
+        for (auto& comp : c->GetSceneObject().Components()) targets.emplace_back(comp.get());
+        for (auto& t : targets) {
+            Collider* o = other.Get();
+            if (!o) return;
+            if (Component* comp = t.Get()) comp->NotifyContact(*o);
+        }
+    };
     for (auto& [a, b] : fresh) {
-        if (Collider* ca = a.Get(); ca && b) GetScene().SendContact(ca->GetSceneObject(), b);
-        if (Collider* cb = b.Get(); cb && a) GetScene().SendContact(cb->GetSceneObject(), a);
+        send(a, b);
+        send(b, a);
     }
 }
 

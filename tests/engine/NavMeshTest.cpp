@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/nav/NavMesh.h"
+#include "engine/render/MeshFilter.h"
 #include "support/PhysicsScene.h"
 #include "support/TestWorld.h"
 
@@ -113,6 +114,19 @@ TEST_F(NavFixture, ObstaclesCarveOnlyUntilTheyAreRemoved) {
     NavPath again;
     ASSERT_TRUE(nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, again));
     EXPECT_EQ(again.corners.size(), 2u);
+}
+
+TEST_F(NavFixture, ADrawnMeshMarkedAsASourceIsFloorWithoutAnyCollider) {
+    SceneObject* ground = scene().CreateObject("Ground");
+    ground->GetTransform().SetLocalScale({20, 1, 20});
+    ground->AddComponent<MeshFilter>()->primitive = PrimitiveType::Plane;
+    ground->AddComponent<NavMeshSource>();
+    AddBox(scene(), "Wall", {0, 1, 0}, {12, 2, 0.5f});
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    NavPath path;
+    ASSERT_TRUE(nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_GE(path.corners.size(), 3u) << "the collider still blocks";
 }
 
 TEST_F(NavFixture, SceneContentBuildsTheMeshAtSceneStart) {

@@ -228,6 +228,16 @@ TEST_F(PhysicsFixture, ACollidersMovedByItsTransformReportsContactWithAStaticCol
     }
     EXPECT_EQ(probe->count, 1);
     EXPECT_EQ(probe->last, "Post");
+
+    // A kinematic body moved by its transform reports contacts too.
+    SphereCollider* arrow = AddSphere(scene(), "Arrow", {3, 0, 0}, 0.1f);
+    arrow->GetSceneObject().AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* arrow_probe = arrow->GetSceneObject().AddComponent<ContactProbe>();
+    for (int i = 0; i < 60; ++i) {
+        arrow->GetTransform().Translate({-0.05f, 0, -0.1f});
+        world.Frames(1);
+    }
+    EXPECT_GE(arrow_probe->count, 1);
 }
 
 TEST_F(PhysicsFixture, ContentDeclaresCollidersAndBodies) {

@@ -1,0 +1,234 @@
+#include "player/PlayerCharacter.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/TheCamera.h"
+#include "game/TheGame.h"
+#include "player/NavMeshTool.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerControlsMouse.h"
+#include "world/Destructible.h"
+#include "world/Selectable.h"
+
+namespace Tarnwick {
+
+PlayerCharacter::~PlayerCharacter() = default;
+
+void PlayerCharacter::OnCreate() {
+    _instance = this;
+    rigid = GetComponent<Rigidbody>();
+    collide = GetSceneObject().GetComponentInChildren<CapsuleCollider>(true);
+    Vec3 f = Math::Normalized(Math::Flat(GetTransform().Forward()));
+    facing = f == Vec3(0.f) ? Math::kForward : f;
+    prev_pos = GetTransform().Position();
+}
+
+bool PlayerCharacter::IsMoving() const {
+    return glm::length(Math::Flat(move)) > move_speed * move_speed_mult * 0.25f;
+}
+
+void PlayerCharacter::FixedUpdate() {
+    const float dt = Time::FixedDeltaTime();
+    Rigidbody* body = rigid.Get();
+    // 1. Paused: stand still, change nothing else.
+    if (TheGame* game = TheGame::Get(); game && game->IsPaused()) {
+        if (body) body->SetVelocity(Vec3(0.f));
+        return;
+    }
+    // 2. Dead: Kill has zeroed the velocity.
+    if (is_dead) return;
+
+    const Vec3 pos = GetTransform().Position();
+
+    // 3. A followed object that moved away pulls the target along.
+    SceneObject* followed = nullptr;
+    if (Selectable* s = auto_move_select.Get(); s && !s->surface) followed = &s->GetSceneObject();
+    if (Destructible* a = auto_move_attack.Get()) followed = &a->GetSceneObject();
+    if (auto_move && followed) {
+        Vec3 fpos = followed->GetTransform().Position();
+        if (Math::Distance(fpos, auto_move_target) > 1.f) {
+            auto_move_target = auto_move_target_next = fpos;
+            CalculateNavmesh();
+        }
+    }
+
+    // 4. Path following.
+    if (auto_move && use_navmesh && path_found && path_index < static_cast<int32_t>(nav_paths.size())) {
+        auto_move_target_next = nav_paths[path_index];
+        if (Math::FlatDistance(pos, auto_move_target_next) < 0.2f) ++path_index;
+    }
+
+    // 5. Desired velocity.
+    auto_move_timer += dt;
+    PlayerControls* keys = PlayerControls::Get();
+    PlayerControlsMouse* pointer = PlayerControlsMouse::Get();
+    Vec3 desired(0.f);
+    if (auto_move_timer > 0.02f && auto_move) {
+        Vec3 d = auto_move_target - pos;
+        Vec3 n = auto_move_target_next - pos;
+        Vec3 v = Math::Normalized(n) * std::min(glm::length(d), 1.f);
+        v.y = 0.f;
+        float speed = std::min(move_speed * move_speed_mult, glm::length(v) * 10.f);
+        desired = Math::Normalized(v) * speed;
+    } else if (controls_enabled) {
+        TheCamera* cam = TheCamera::Get();
+        Quat rot = cam ? cam->GetRotation() : Math::kIdentity;
+        Vec3 dir = rot * (keys ? keys->GetMove() : Vec3(0.f));
+        if (pointer && pointer->IsJoystickActive()) {
+            // Stick up on screen is forward, which is -Z in the camera's yaw frame.
+            Vec2 stick = pointer->GetJoystickDir();
+            dir = rot * Vec3(stick.x, 0.f, -stick.y);
+        }
+        desired = dir * move_speed * move_speed_mult;
+    }
+
+    // 6. Busy with an action: no steering.
+    if (is_action) desired = Vec3(0.f);
+
+    // 7. Gravity while not on the ground.
+    DetectGrounded();
+    if (!is_grounded) desired += Vec3(0.f, -fall_speed, 0.f);
+
+    // 8. Smooth towards the desired velocity.
+    move = Math::Lerp(move, desired, move_accel * dt);
+    if (body) body->SetVelocity(move);
+
+    // 9. Facing follows the movement.
+    if (!is_action && IsMoving()) facing = Math::Normalized(Vec3(move.x, 0.f, move.z));
+
+    // 10. Turn the body towards the facing.
+    if (body) {
+        Quat target = Math::LookRotation(facing, Math::kUp);
+        body->MoveRotation(Math::RotateTowards(body->Rotation(), target, rotate_speed * dt));
+    }
+
+    // 11.
+    DetectFronted();
+
+    // 12. Displacement per step, tracked slowly.
+    move_average = Math::MoveTowards(move_average, pos - prev_pos, dt);
+    prev_pos = pos;
+
+    // 13. Stuck against something: give up the automatic move.
+    if (glm::length(move_average) < 0.02f && auto_move_timer > 1.f) auto_move = false;
+
+    // 14. Manual input overrides an automatic move.
+    if ((keys && glm::length(keys->GetMove()) > 0.1f) || (pointer && pointer->IsJoystickActive())) {
+        auto_move = false;
+        auto_move_select.Reset();
+        auto_move_attack.Reset();
+    }
+}
+
+bool PlayerCharacter::CapsuleMeasures(Vec3& c, Vec3& s, float& h, float& r) const {
+    CapsuleCollider* cap = collide.Get();
+    if (!cap) return false;
+    s = GetTransform().LossyScale();
+    h = cap->height;
+    r = cap->radius;
+    c = cap->GetTransform().Position() + cap->center * s;
+    return true;
+}
+
+void PlayerCharacter::DetectGrounded() {
+    Vec3 c, s;
+    float h, r;
+    if (!CapsuleMeasures(c, s, h, r)) {
+        is_grounded = false;
+        return;
+    }
+    float rr = (s.x + s.y) * r * 0.5f;
+    float reach = ground_detect_dist + s.y * h * 0.5f;
+    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    // The character's own colliders are never its ground.
+    QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
+    const Vec3 origins[5] = {c, c - Math::kRight * rr, c + Math::kRight * rr, c + Math::kForward * rr,
+                             c - Math::kForward * rr};
+    RaycastHit hit;
+    is_grounded = false;
+    for (const Vec3& o : origins) {
+        if (physics.Raycast(o, Vec3(0.f, -1.f, 0.f), reach, hit, filter)) {
+            is_grounded = true;
+            return;
+        }
+    }
+}
+
+void PlayerCharacter::DetectFronted() {
+    Vec3 c, s;
+    float h, r;
+    if (!CapsuleMeasures(c, s, h, r)) {
+        is_fronted = false;
+        return;
+    }
+    float hh = s.y * h * 0.5f - 0.02f;
+    float reach = (s.x + s.y) * r * 0.5f + 0.5f;
+    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
+    const Vec3 origins[3] = {c, c + Vec3(0.f, hh, 0.f), c - Vec3(0.f, hh, 0.f)};
+    RaycastHit hit;
+    is_fronted = false;
+    for (const Vec3& o : origins) {
+        if (physics.Raycast(o, facing, reach, hit, filter)) {
+            is_fronted = true;
+            return;
+        }
+    }
+}
+
+void PlayerCharacter::FaceTorward(const Vec3& pos) {
+    Vec3 v = pos - GetTransform().Position();
+    v.y = 0.f;
+    if (glm::length(v) > 0.01f) facing = Math::Normalized(v);
+}
+
+void PlayerCharacter::MoveTo(const Vec3& pos) {
+    auto_move = true;
+    auto_move_target = auto_move_target_next = pos;
+    auto_move_select.Reset();
+    auto_move_attack.Reset();
+    auto_move_timer = 0.f;
+    auto_move_drop = auto_move_drop_equip = -1;
+    calculating_path = path_found = false;
+    CalculateNavmesh();
+}
+
+void PlayerCharacter::UpdateMoveTo(const Vec3& pos) {
+    auto_move = true;
+    auto_move_target = auto_move_target_next = pos;
+    auto_move_select.Reset();
+    auto_move_attack.Reset();
+    auto_move_drop = auto_move_drop_equip = -1;
+    calculating_path = path_found = false;
+}
+
+void PlayerCharacter::DisableControls() {
+    controls_enabled = false;
+    auto_move = false;
+    auto_move_select.Reset();
+    auto_move_attack.Reset();
+}
+
+void PlayerCharacter::CalculateNavmesh() {
+    if (!auto_move || !use_navmesh || calculating_path) return;
+    path_index = 0;
+    calculating_path = true;
+    path_found = false;
+    auto_move_target_next = auto_move_target;
+    // The search answers before it returns, so `this` is still there for the callback.
+    NavMeshTool::CalculatePath(GetTransform().Position(), auto_move_target, 1,
+                               [this](const NavMeshToolPath& path) { FinishCalculateNavmesh(path); });
+}
+
+void PlayerCharacter::FinishCalculateNavmesh(const NavMeshToolPath& path) {
+    calculating_path = false;
+    path_found = path.success;
+    nav_paths = path.path;
+    path_index = 0;
+}
+
+}  // namespace Tarnwick
