@@ -11,6 +11,7 @@ namespace Tarnwick {
 
 class CapsuleCollider;
 class Destructible;
+class Item;
 class Rigidbody;
 class Selectable;
 struct NavMeshToolPath;
@@ -85,6 +86,10 @@ public:
     void DetectFronted();
     void CalculateNavmesh();
     void FinishCalculateNavmesh(const NavMeshToolPath& path);
+
+    // Inventory (PlayerCharacterInventory.cpp).
+    // Picks up a dropped item: turns to it and takes it 0.4 s later if it can still be taken.
+    void TakeItem(Item* item);
 
 protected:
     void OnCreate() override;

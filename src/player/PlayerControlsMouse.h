@@ -31,6 +31,9 @@ public:
     float GetTouchZoom() const { return zoom_value; }
     bool IsJoystickActive() const { return joystick_active; }
     Vec2 GetJoystickDir() const { return {joystick_dir.x, joystick_dir.y}; }
+    // Whether the pointer's ray-cast set of this frame holds the object (none until the
+    // pointer controls fill it).
+    bool IsInRaycast(const SceneObject* object) const { return false; }
 
 protected:
     void OnCreate() override { instance_ = this; }
