@@ -24,6 +24,7 @@
 #include "engine/content/Fields.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
+#include "game/TheGame.h"
 
 namespace Tarnwick {
 
@@ -58,6 +59,7 @@ void RegisterGameTypes() {
     r.AddComponent<ActionSelector>("ActionSelector");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
+    r.AddComponent<TheGame>("TheGame");
 }
 
 }  // namespace Tarnwick

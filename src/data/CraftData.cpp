@@ -30,7 +30,11 @@ void CraftData::Read(const JsonValue& root, ReadContext& ctx) {
     Asset::Read(root, ctx);
     const JsonValue* v = root.Find("id");
     id_line_ = v ? v->line : root.line;
-    if (id.empty()) ctx.Error(v ? *v : root, "a definition needs a non-empty \"id\"");
+    if (id.empty()) {
+        ctx.field = "id";
+        ctx.Error(v ? *v : root, "a definition needs a non-empty id");
+        ctx.field.clear();
+    }
 }
 
 void CraftData::WatchStore() {

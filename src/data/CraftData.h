@@ -5,6 +5,7 @@
 
 #include "data/CraftCostData.h"
 #include "data/GroupData.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/content/Asset.h"
 #include "engine/content/Fields.h"
 
@@ -53,7 +54,7 @@ public:
     const GroupData* craft_near = nullptr;
     std::vector<const ItemData*> craft_items;  // one entry per unit
     int craft_sort_order = 0;
-    const Asset* craft_sound = nullptr;  // audio clip
+    const AudioClip* craft_sound = nullptr;
 
     static std::vector<const CraftData*> craft_data;
 

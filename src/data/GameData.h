@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/content/Asset.h"
 #include "engine/content/Fields.h"
 #include "engine/content/Template.h"
@@ -32,7 +33,7 @@ public:
     float night_light_dir_intensity = 0.2f;
     float night_light_ambient_intensity = 0.5f;
     bool rotate_shadows = true;
-    std::vector<const Asset*> music_playlist;  // audio clips
+    std::vector<const AudioClip*> music_playlist;
     const Template* item_take_fx = nullptr;
     const Template* item_select_fx = nullptr;
     const Template* item_merge_fx = nullptr;

@@ -12,7 +12,7 @@
 namespace Tarnwick {
 
 std::vector<const ItemData*> ItemData::item_data;
-std::unordered_map<std::string, const ItemData*> ItemData::item_dict;
+std::unordered_map<std::string, const ItemData*, ItemData::IdHash, std::equal_to<>> ItemData::item_dict;
 
 void ItemData::Describe(Fields<ItemData>& f) {
     f.Base<CraftData>()
@@ -66,7 +66,7 @@ void ItemData::Load(std::string_view items_folder) {
 
 const ItemData* ItemData::Get(std::string_view item_id) {
     if (item_id.empty()) return nullptr;
-    auto it = item_dict.find(std::string(item_id));
+    auto it = item_dict.find(item_id);
     return it == item_dict.end() ? nullptr : it->second;
 }
 

@@ -82,7 +82,12 @@ public:
     const Template* projectile_prefab = nullptr;
 
     static std::vector<const ItemData*> item_data;
-    static std::unordered_map<std::string, const ItemData*> item_dict;
+    // Looked up by string_view without making a string: Get runs for every slot every frame.
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    static std::unordered_map<std::string, const ItemData*, IdHash, std::equal_to<>> item_dict;
 
 private:
     static const MAction* AsMergeAction(const SAction* action);

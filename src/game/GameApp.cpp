@@ -1,6 +1,8 @@
 #include "game/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
+#include "state/PlayerData.h"
 
 namespace Tarnwick {
 
@@ -23,7 +26,7 @@ std::string GameUsage() {
            "  --seed N              fix the random source (reproducible runs)\n"
            "  --headless            no window, fixed frame time\n"
            "  --frames N            run N frames, then exit\n"
-           "  --verbose             print what happens\n"
+           "  --verbose             print what happens, and the day and time at exit\n"
            "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
@@ -92,6 +95,14 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
     return true;
 }
 
+std::string DayClockText(const PlayerData& pdata) {
+    // A hair above the value, so that float sums like 6.0666 read as the minute they mean.
+    int minutes = std::clamp(static_cast<int>(std::floor(pdata.day_time * 60.f + 1e-3f)), 0, 24 * 60 - 1);
+    char text[64];
+    std::snprintf(text, sizeof(text), "day %d, %02d:%02d", pdata.day, minutes / 60, minutes % 60);
+    return text;
+}
+
 namespace {
 std::string FirstScene(const ContentStore& content) {
     if (auto* project = content.Get<ProjectSettings>("Project"); project && !project->first_scene.empty())
@@ -149,7 +160,10 @@ int RunGame(const GameOptions& options) {
     run.stats = options.stats;
     if (auto* project = engine.Content().Get<ProjectSettings>("Project")) run.title = project->title;
     if (int code = AppRunner::Run(engine, run); code != 0) return code;
-    if (options.verbose) Log::Info("ran " + std::to_string(engine.FrameCount()) + " frames");
+    if (options.verbose) {
+        Log::Info("ran " + std::to_string(engine.FrameCount()) + " frames");
+        if (PlayerData* pdata = PlayerData::Get()) Log::Info(DayClockText(*pdata));
+    }
     return 0;
 }
 

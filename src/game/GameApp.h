@@ -27,6 +27,10 @@ struct GameOptions {
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error);
 std::string GameUsage();
 
+class PlayerData;
+// "day 3, 07:45": the player's day and time of day, minutes rounded down.
+std::string DayClockText(const PlayerData& pdata);
+
 // Runs the game (or one of its content tools) and returns the process exit code.
 int RunGame(const GameOptions& options);
 

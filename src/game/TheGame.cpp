@@ -1,0 +1,146 @@
+#include "game/TheGame.h"
+
+#include <string>
+#include <vector>
+
+#include "data/GameData.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/GameLinks.h"
+#include "game/SceneNav.h"
+#include "state/PlayerData.h"
+
+namespace Tarnwick {
+
+namespace {
+constexpr float kDeathDelay = 2.f;  // real seconds between death and the game-over panel
+constexpr float kMusicVolume = 0.4f;
+const char* const kMusicChannel = "music";
+
+// The uids of the records of one scene, in map order: collected first, so that a spawn that
+// changes the map cannot disturb the walk.
+template <typename Map>
+std::vector<std::string> UidsInScene(const Map& records, const std::string& scene) {
+    std::vector<std::string> uids;
+    if (!records) return uids;
+    for (auto& [uid, record] : *records)
+        if (record && record->scene == scene) uids.push_back(uid);
+    return uids;
+}
+}  // namespace
+
+void TheGame::OnCreate() {
+    instance_ = this;
+    PlayerData::LoadLast();
+    Scene& scene = GetScene();
+    // Each check needs the subsystem that knows its root; until it exists nothing is made.
+    if (ui_canvas_mobile && GameLinks::scene_has_hud && !GameLinks::scene_has_hud(scene))
+        ui_canvas_mobile->Instantiate(scene);
+    if (audio_manager && GameLinks::scene_has_audio && !GameLinks::scene_has_audio(scene))
+        audio_manager->Instantiate(scene);
+    if (action_selector && GameLinks::scene_has_action_selector &&
+        !GameLinks::scene_has_action_selector(scene))
+        action_selector->Instantiate(scene);
+}
+
+void TheGame::Start() {
+    PlayerData* pdata = PlayerData::Get();
+    const std::string scene_name = GetScene().Name();
+    if (pdata) {
+        bool has_character = GameLinks::character_position && GameLinks::character_position().has_value();
+        if (has_character && !pdata->current_scene.empty() && pdata->current_entry_index < 0 &&
+            pdata->current_scene == scene_name) {
+            Vec3 pos = pdata->current_pos;
+            if (GameLinks::move_character) GameLinks::move_character(pos);
+            if (GameLinks::camera_move_to) GameLinks::camera_move_to(pos);
+        }
+        pdata->current_scene = scene_name;
+        SpawnSavedObjects();
+    }
+    if (GameLinks::fade_from_black) GameLinks::fade_from_black();
+}
+
+void TheGame::SpawnSavedObjects() {
+    PlayerData* pdata = PlayerData::Get();
+    const std::string scene_name = GetScene().Name();
+    SceneObject* parent = GetScene().CreateObject("SaveFileSpawns");
+    auto items = UidsInScene(pdata->dropped_items, scene_name);
+    auto constructions = UidsInScene(pdata->built_constructions, scene_name);
+    auto plants = UidsInScene(pdata->sowed_plants, scene_name);
+    if (GameLinks::spawn_item)
+        for (auto& uid : items) GameLinks::spawn_item(uid, parent);
+    if (GameLinks::spawn_construction)
+        for (auto& uid : constructions) GameLinks::spawn_construction(uid, parent);
+    if (GameLinks::spawn_plant)
+        for (auto& uid : plants) GameLinks::spawn_plant(uid, parent);
+}
+
+void TheGame::Update() {
+    if (paused) return;
+    const float dt = Time::DeltaTime();
+
+    if (GameLinks::character_dead && GameLinks::character_dead()) {
+        death_timer += dt;
+        if (death_timer > kDeathDelay) {
+            // Disabled for good: the clock and all wear stop until a new scene makes a new TheGame.
+            SetEnabled(false);
+            if (GameLinks::show_game_over) GameLinks::show_game_over();
+        }
+    }
+
+    if (PlayerData* pdata = PlayerData::Get()) {
+        pdata->day_time += GetGameTimeSpeed() / 3600.f * dt;
+        if (pdata->day_time >= 24.f) {
+            pdata->day_time = 0.f;  // the part past midnight is dropped
+            pdata->day += 1;
+        }
+    }
+
+    const GameData* settings = GameData::Get();
+    if (settings && !settings->music_playlist.empty() && GameLinks::is_music_playing &&
+        GameLinks::play_music && !GameLinks::is_music_playing(kMusicChannel)) {
+        const auto& playlist = settings->music_playlist;
+        const AudioClip* clip = playlist[Random::Range(0, static_cast<int>(playlist.size()))];
+        GameLinks::play_music(clip, kMusicChannel, kMusicVolume, false);
+    }
+
+    if (GameLinks::durability_pass) GameLinks::durability_pass();
+}
+
+void TheGame::Pause() {
+    paused = true;
+    onPause(true);
+}
+
+void TheGame::Unpause() {
+    paused = false;
+    onPause(false);
+}
+
+float TheGame::GetGameTimeSpeed() const {
+    const GameData* settings = GameData::Get();
+    static const GameData defaults;
+    return speed_multiplier * (settings ? settings : &defaults)->game_time_mult;
+}
+
+bool TheGame::IsNight() const {
+    PlayerData* pdata = PlayerData::Get();
+    if (!pdata) return false;
+    return pdata->day_time >= 18.f || pdata->day_time < 6.f;
+}
+
+void TheGame::Save() {
+    PlayerData* pdata = PlayerData::Get();
+    if (!pdata) return;
+    pdata->current_scene = SceneNav::GetCurrentScene();
+    // Without a character there is no position to come back to: the old one stays.
+    std::optional<Vec3> pos = GameLinks::character_position ? GameLinks::character_position() : std::nullopt;
+    if (pos) {
+        pdata->current_pos = *pos;
+        pdata->current_entry_index = -1;
+    }
+    pdata->Save();
+}
+
+}  // namespace Tarnwick
