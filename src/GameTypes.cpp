@@ -24,6 +24,7 @@
 #include "engine/content/Fields.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
+#include "game/GameLinks.h"
 #include "game/TheGame.h"
 
 namespace Tarnwick {
@@ -60,6 +61,9 @@ void RegisterGameTypes() {
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
     r.AddComponent<TheGame>("TheGame");
+
+    // World objects the game loop makes again at scene start.
+    GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
 }
 
 }  // namespace Tarnwick

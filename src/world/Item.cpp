@@ -5,6 +5,7 @@
 #include "data/ItemData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Template.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "fx/ItemTakeFX.h"
 #include "game/SceneNav.h"

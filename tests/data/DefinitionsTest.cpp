@@ -173,7 +173,7 @@ TEST_F(DefinitionsTest, CraftableListsKeepOnlyWhatMakesAtLeastOneUnit) {
 TEST_F(DefinitionsTest, MergeActionIsTheFirstInListOrderWhoseTargetTheOtherSideCarries) {
     Start();
     const ItemData* meat = ItemData::Get("meat");
-    const MAction* on_fire = meat->FindMergeAction(nullptr);
+    const MAction* on_fire = meat->FindMergeAction(static_cast<const ItemData*>(nullptr));
     EXPECT_EQ(on_fire, nullptr);
     // Against something of the fire group: cook comes before roast.
     const MAction* found = meat->FindMergeActionWith([&](const GroupData* g) { return g == Group("fire"); });
