@@ -22,10 +22,10 @@
 #include "world/Item.h"
 #include "world/Selectable.h"
 #include "engine/content/Fields.h"
-#include "game/TheCamera.h"
-#include "player/PlayerCharacter.h"
 #include "game/GameLinks.h"
+#include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
 
 namespace Tarnwick {
 
@@ -58,9 +58,28 @@ void RegisterGameTypes() {
     r.AddComponent<EquipBar>("EquipBar");
     r.AddComponent<TheUI>("TheUI");
     r.AddComponent<ActionSelector>("ActionSelector");
+    r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
-    r.AddComponent<TheGame>("TheGame");
+
+    // What the game loop asks of the character and the camera.
+    GameLinks::character_position = []() -> std::optional<Vec3> {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
+        return std::nullopt;
+    };
+    GameLinks::move_character = [](const Vec3& pos) {
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+            pc->GetTransform().SetPosition(pos);  // the body follows its moved transform
+            pc->prev_pos = pos;
+        }
+    };
+    GameLinks::character_dead = [] {
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        return pc && pc->is_dead;
+    };
+    GameLinks::camera_move_to = [](const Vec3& pos) {
+        if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+    };
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };

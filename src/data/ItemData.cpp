@@ -7,7 +7,6 @@
 #include "data/PlantData.h"
 #include "engine/content/ContentStore.h"
 #include "engine/core/Engine.h"
-#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -115,11 +114,6 @@ int ItemData::GetDurabilityPercent(float current_durability) const {
 }
 
 const MAction* ItemData::FindMergeAction(const ItemData* other) const {
-    if (!other) return nullptr;
-    return FindMergeActionWith([other](const GroupData* g) { return other->HasGroup(g); });
-}
-
-const MAction* ItemData::FindMergeAction(const Selectable* other) const {
     if (!other) return nullptr;
     return FindMergeActionWith([other](const GroupData* g) { return other->HasGroup(g); });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,8 +11,6 @@
 #include "engine/content/Template.h"
 
 namespace Tarnwick {
-
-class Selectable;
 
 class ContentStore;
 class MAction;
@@ -45,8 +44,16 @@ public:
 
     // The first merge action in `actions` whose target group `other` carries; none otherwise.
     const MAction* FindMergeAction(const ItemData* other) const;
-    const MAction* FindMergeAction(const Selectable* other) const;
-    // The same for any other side (a world object): `has_group` answers whether it carries a group.
+    // The same for any other side that answers HasGroup(group), such as a world object.
+    template <typename Other>
+    requires requires(const Other& o, const GroupData* g) {
+        { o.HasGroup(g) } -> std::convertible_to<bool>;
+    }
+    const MAction* FindMergeAction(const Other* other) const {
+        if (!other) return nullptr;
+        return FindMergeActionWith([other](const GroupData* g) { return other->HasGroup(g); });
+    }
+    // The same with a test of the other side's groups.
     template <typename HasGroupFn>
     const MAction* FindMergeActionWith(HasGroupFn&& has_group) const;
 

@@ -1,5 +1,6 @@
 #include "game/TheGame.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr float kDeathDelay = 2.f;  // real seconds between death and the game-over panel
 constexpr float kMusicVolume = 0.4f;
 const char* const kMusicChannel = "music";
+
+// The character's position, or none while the scene has no character (or none is linked).
+std::optional<Vec3> CharacterPosition() {
+    return GameLinks::character_position ? GameLinks::character_position() : std::nullopt;
+}
 
 // The uids of the records of one scene, in map order: collected first, so that a spawn that
 // changes the map cannot disturb the walk.
@@ -48,8 +54,7 @@ void TheGame::Start() {
     PlayerData* pdata = PlayerData::Get();
     const std::string scene_name = GetScene().Name();
     if (pdata) {
-        bool has_character = GameLinks::character_position && GameLinks::character_position().has_value();
-        if (has_character && !pdata->current_scene.empty() && pdata->current_entry_index < 0 &&
+        if (CharacterPosition() && !pdata->current_scene.empty() && pdata->current_entry_index < 0 &&
             pdata->current_scene == scene_name) {
             Vec3 pos = pdata->current_pos;
             if (GameLinks::move_character) GameLinks::move_character(pos);
@@ -80,7 +85,7 @@ void TheGame::Update() {
     if (paused) return;
     const float dt = Time::DeltaTime();
 
-    if (GameLinks::character_dead && GameLinks::character_dead()) {
+    if (GameLinks::character_dead && CharacterPosition() && GameLinks::character_dead()) {
         death_timer += dt;
         if (death_timer > kDeathDelay) {
             // Disabled for good: the clock and all wear stop until a new scene makes a new TheGame.
@@ -135,8 +140,7 @@ void TheGame::Save() {
     if (!pdata) return;
     pdata->current_scene = SceneNav::GetCurrentScene();
     // Without a character there is no position to come back to: the old one stays.
-    std::optional<Vec3> pos = GameLinks::character_position ? GameLinks::character_position() : std::nullopt;
-    if (pos) {
+    if (std::optional<Vec3> pos = CharacterPosition()) {
         pdata->current_pos = *pos;
         pdata->current_entry_index = -1;
     }

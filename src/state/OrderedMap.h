@@ -112,7 +112,8 @@ public:
         return false;
     }
 
-    // Empties the map; the bucket table keeps its size.
+    // Empties the map; the bucket table keeps its size. A map that never held anything is
+    // left as it is, change counter included.
     void Clear() {
         if (count_ > 0) {
             for (auto& b : buckets_) b = -1;
@@ -120,8 +121,8 @@ public:
             count_ = 0;
             free_list_ = -1;
             free_count_ = 0;
+            ++version_;
         }
-        ++version_;
     }
 
     // Rebuilds a map from its saved form: a bucket table of `hash_size` (0: none), the pairs

@@ -173,8 +173,7 @@ TEST_F(DefinitionsTest, CraftableListsKeepOnlyWhatMakesAtLeastOneUnit) {
 TEST_F(DefinitionsTest, MergeActionIsTheFirstInListOrderWhoseTargetTheOtherSideCarries) {
     Start();
     const ItemData* meat = ItemData::Get("meat");
-    const MAction* on_fire = meat->FindMergeAction(static_cast<const ItemData*>(nullptr));
-    EXPECT_EQ(on_fire, nullptr);
+    EXPECT_EQ(meat->FindMergeAction(static_cast<const ItemData*>(nullptr)), nullptr);
     // Against something of the fire group: cook comes before roast.
     const MAction* found = meat->FindMergeActionWith([&](const GroupData* g) { return g == Group("fire"); });
     ASSERT_TRUE(found);
@@ -183,6 +182,16 @@ TEST_F(DefinitionsTest, MergeActionIsTheFirstInListOrderWhoseTargetTheOtherSideC
     ASSERT_TRUE(meat->FindMergeAction(meat));
     EXPECT_EQ(meat->FindMergeAction(meat)->title, "Feed");
     EXPECT_EQ(meat->FindMergeAction(ItemData::Get("wood")), nullptr);
+
+    // Any other side that answers HasGroup, as world objects do.
+    struct Campfire {
+        const GroupData* group;
+        bool HasGroup(const GroupData* g) const { return g == group; }
+    };
+    Campfire fire{Group("fire")};
+    ASSERT_TRUE(meat->FindMergeAction(&fire));
+    EXPECT_EQ(meat->FindMergeAction(&fire)->title, "Cook");
+    EXPECT_EQ(meat->FindMergeAction(static_cast<const Campfire*>(nullptr)), nullptr);
 }
 
 TEST_F(DefinitionsTest, StagePrefabsFallBackToTheGrownPlantOutsideTheStages) {

@@ -251,6 +251,15 @@ TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
     EXPECT_FLOAT_EQ(Player().day_time, at_end);
 }
 
+TEST_F(TheGameTest, WithoutACharacterNobodyDies) {
+    Open("Test");
+    has_character = false;
+    dead = true;
+    Run(5.f);
+    EXPECT_EQ(game_overs, 0);
+    EXPECT_TRUE(Game().Enabled());
+}
+
 TEST_F(TheGameTest, PausedFramesDoNotCountTowardsDeath) {
     Open("Test");
     dead = true;

@@ -83,6 +83,11 @@ TEST(OrderedMap, CountsEveryAddReplaceAndRemove) {
     map.Remove("a");    // remove
     map.Remove("zzz");  // nothing there: no change
     EXPECT_EQ(map.Version(), 4);
+    map.Clear();
+    EXPECT_EQ(map.Version(), 5);
+    OrderedMap<std::string, int> never;
+    never.Clear();  // nothing to clear: no change
+    EXPECT_EQ(never.Version(), 0);
 }
 
 TEST(OrderedMap, BucketTableIsAbsentUntilTheFirstEntryThenAPrimeAtLeastTheCapacity) {

@@ -26,7 +26,8 @@ inline PlayerCharacter* AddCharacter(Scene& scene, const Vec3& feet, bool use_na
     return pc;
 }
 
-// Input holders with zero input, as the controls would leave them with nothing pressed.
+// The controls as the character and camera read them, with input set by the test: the
+// components are switched off so that nothing but the test writes their values.
 struct TestInput {
     PlayerControls* keys = nullptr;
     PlayerControlsMouse* mouse = nullptr;
@@ -34,6 +35,8 @@ struct TestInput {
         SceneObject* o = scene.CreateObject("Controls");
         keys = o->AddComponent<PlayerControls>();
         mouse = o->AddComponent<PlayerControlsMouse>();
+        keys->SetEnabled(false);
+        mouse->SetEnabled(false);
     }
 };
 
