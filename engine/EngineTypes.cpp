@@ -17,6 +17,17 @@
 #include "engine/render/Model.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 namespace Tarnwick {
 
@@ -30,6 +41,7 @@ void RegisterEngineTypes() {
     r.AddAsset<SceneAsset>("Scene");
     r.AddAsset<ProjectSettings>("ProjectSettings");
     r.AddAsset<Material>("Material");
+    r.AddAsset<Sprite>("Sprite");
     // Files of other kinds, by extension
     ContentStore::RegisterFileKind(".png", Texture::LoadFile);
     ContentStore::RegisterFileKind(".jpg", Texture::LoadFile);
@@ -37,6 +49,8 @@ void RegisterEngineTypes() {
     ContentStore::RegisterFileKind(".glb", Model::LoadFile);
     ContentStore::RegisterFileKind(".wav", AudioClip::LoadWav);
     ContentStore::RegisterFileKind(".ogg", AudioClip::LoadOgg);
+    ContentStore::RegisterFileKind(".ttf", Font::LoadFile);
+    ContentStore::RegisterFileKind(".otf", Font::LoadFile);
     // Components
     r.AddComponent<Camera>("Camera");
     r.AddComponent<MeshFilter>("MeshFilter");
@@ -52,6 +66,17 @@ void RegisterEngineTypes() {
     r.AddComponent<Rigidbody>("Rigidbody");
     r.AddComponent<NavMeshSettings>("NavMeshSettings");
     r.AddComponent<NavMeshSource>("NavMeshSource");
+    // Interface
+    r.AddComponent<RectTransform>("RectTransform");
+    r.AddComponent<Canvas>("Canvas");
+    r.AddComponent<CanvasGroup>("CanvasGroup");
+    r.AddComponent<Image>("Image");
+    r.AddComponent<Text>("Text");
+    r.AddComponent<Button>("Button");
+    r.AddComponent<PointerEvents>("PointerEvents");
+    r.AddComponent<SafeArea>("SafeArea");
+    r.AddComponent<OrientationLayout>("OrientationLayout");
+    r.AddComponent<GridLayout>("GridLayout");
 }
 
 }  // namespace Tarnwick

@@ -26,6 +26,10 @@
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
+#include "state/UniqueID.h"
+#include "ui/BlackPanel.h"
+#include "ui/ReadPanel.h"
+#include "ui/UIPanel.h"
 
 namespace Tarnwick {
 
@@ -61,6 +65,9 @@ void RegisterGameTypes() {
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
+    r.AddComponent<UIPanel>("UIPanel");
+    r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
+    r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
 
     // What the game loop asks of the character and the camera.
     GameLinks::character_position = []() -> std::optional<Vec3> {
@@ -83,6 +90,14 @@ void RegisterGameTypes() {
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
+
+    // The black panel's part of every scene start.
+    GameLinks::fade_from_black = [] {
+        if (BlackPanel* black = BlackPanel::Get()) {
+            black->Show(true);
+            black->Hide(false);
+        }
+    };
 }
 
 }  // namespace Tarnwick

@@ -31,6 +31,12 @@ const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
+    for (auto it = methods.rbegin(); it != methods.rend(); ++it)
+        if (it->name == method_name) return &*it;
+    return nullptr;
+}
+
 void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
                           std::initializer_list<std::string_view> skip) const {
     std::string outer = ctx.field;

@@ -87,6 +87,12 @@ struct FieldInfo {
     std::function<nlohmann::json()> schema;
 };
 
+// A method without arguments that content can name (a button's click target, for example).
+struct MethodInfo {
+    std::string name;
+    std::function<void(void* self)> call;
+};
+
 // A registered type: component, asset or inline value record.
 struct TypeInfo {
     enum class Kind { Component, Asset, Struct };
@@ -94,12 +100,14 @@ struct TypeInfo {
     Kind kind = Kind::Struct;
     std::string base;  // registered name of the base type, when any
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
     std::function<std::unique_ptr<Object>()> create;  // components and assets
     std::function<void*(Object*)> self;               // Object* to the registered type's this
     std::function<const void*()> defaults;            // a default-constructed instance, for docs
     int creation_order = 0;
 
     const FieldInfo* FindField(std::string_view name) const;
+    const MethodInfo* FindMethod(std::string_view name) const;
     // Reads every member of an object value into self; unknown members are errors, except
     // those listed in skip.
     void ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
@@ -355,6 +363,13 @@ public:
         return *this;
     }
 
+    // A method without arguments that content may call by name (see MethodInfo).
+    template <typename R>
+    Fields& Method(const char* name, R (T::*method)()) {
+        info_.methods.push_back({name, [method](void* self) { (static_cast<T*>(self)->*method)(); }});
+        return *this;
+    }
+
     // The settings of a base class, read through it.
     template <typename B>
     requires std::is_base_of_v<B, T> && Describable<B> Fields& Base() {
@@ -371,6 +386,9 @@ public:
             };
             info_.fields.push_back(std::move(f));
         }
+        for (auto& bm : base.methods)
+            info_.methods.push_back(
+                {bm.name, [c = bm.call](void* self) { c(static_cast<B*>(static_cast<T*>(self))); }});
         return *this;
     }
 

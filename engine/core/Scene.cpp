@@ -90,6 +90,7 @@ void Scene::RunFixedStep(float dt) {
 
 void Scene::RunUpdate() {
     RunStarts();
+    for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameStart();
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];

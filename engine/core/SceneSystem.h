@@ -12,6 +12,9 @@ public:
     virtual ~SceneSystem() = default;
     Scene& GetScene() const { return scene_; }
 
+    // At the start of each frame, before any component's frame step (input routing, such as
+    // the interface's pointer events, happens here). Default: nothing.
+    virtual void FrameStart() {}
     // After every component's physics step: advance the simulation by dt. Default: nothing.
     virtual void FixedStep(float dt) {}
     // After the frame's late step, before end-of-frame destruction. Default: nothing.

@@ -40,6 +40,8 @@ struct ColliderEntry {
     Vec3 scale{1.f};                            // scale baked into the shape
     bool moving = false;                        // has moved since it was added
     bool dirty = true;                          // needs (re)attachment
+    Vec3 local_position{0.f};                   // placement within its body's compound
+    Quat local_rotation{1.f, 0.f, 0.f, 0.f};
 };
 
 struct BodyEntry {
@@ -50,6 +52,7 @@ struct BodyEntry {
     std::vector<ColliderEntry*> children;  // in compound child order
     uint64_t stamp = 0;
     bool dirty = true;
+    bool direct_shape = false;  // the lone child shape is the body's shape, without the compound
 };
 
 }  // namespace Tarnwick

@@ -151,6 +151,12 @@ std::vector<Collider*> PhysicsWorld::Colliders() const {
 void PhysicsWorld::Sync() {
     if (topology_dirty_) ResolveTopology();
     SyncTransforms();
+    // A body part that moved in a way its compound cannot follow asks for a rebuild.
+    if (topology_dirty_) {
+        ResolveTopology();
+        synced_stamp_ = ~0ull;
+        SyncTransforms();
+    }
 }
 
 void PhysicsWorld::DetachCollider(ColliderEntry& e) {
@@ -264,6 +270,8 @@ void PhysicsWorld::BuildBody(BodyEntry& b) {
         Vec3 lp = inv * (c->WorldCenter() - origin);
         Quat lr = inv * ct.Rotation();
         b.compound->addChildShape(MakeTransform(lp, lr), e->shape.get());
+        e->local_position = lp;
+        e->local_rotation = lr;
         kept.push_back(e);
     }
     // Children without a usable shape stay listed so they are rebuilt with the body, but
@@ -282,6 +290,7 @@ void PhysicsWorld::BuildBody(BodyEntry& b) {
             ct.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f)
             shape = only;
     }
+    b.direct_shape = shape != b.compound.get() && !empty;
     if (empty) {
         b.placeholder = std::make_unique<btSphereShape>(0.05f);
         shape = b.placeholder.get();
@@ -388,6 +397,7 @@ void PhysicsWorld::SyncTransforms() {
         Rigidbody* rb = b.rigidbody.Get();
         if (!rb || !b.body) continue;
         const Transform& t = rb->GetTransform();
+        SyncChildPlacements(b);
         if (t.ChangeStamp() == b.stamp) continue;
         btTransform tr = MakeTransform(t.Position(), t.Rotation());
         b.body->setWorldTransform(tr);
@@ -396,6 +406,34 @@ void PhysicsWorld::SyncTransforms() {
         b.stamp = t.ChangeStamp();
     }
     synced_stamp_ = Transform::GlobalChangeStamp();
+}
+
+void PhysicsWorld::SyncChildPlacements(BodyEntry& b) {
+    Rigidbody* rb = b.rigidbody.Get();
+    if (!rb || !b.compound) return;
+    const Transform& bt = rb->GetTransform();
+    Quat inv = glm::inverse(bt.Rotation());
+    Vec3 origin = bt.Position();
+    int shapes = b.compound->getNumChildShapes();
+    for (int i = 0; i < shapes && i < static_cast<int>(b.children.size()); ++i) {
+        ColliderEntry* e = b.children[i];
+        Collider* c = e->collider.Get();
+        if (!c) continue;
+        // Children of a body moved on their own (an animated part) carry their shape along.
+        Vec3 lp = inv * (c->WorldCenter() - origin);
+        Quat lr = glm::normalize(inv * c->GetTransform().Rotation());
+        if (glm::length(lp - e->local_position) < 1e-4f && Math::Angle(lr, e->local_rotation) < 0.01f &&
+            c->GetTransform().LossyScale() == e->scale)
+            continue;
+        if (b.direct_shape || c->GetTransform().LossyScale() != e->scale) {
+            b.dirty = true;
+            topology_dirty_ = true;
+            return;
+        }
+        e->local_position = lp;
+        e->local_rotation = lr;
+        b.compound->updateChildTransform(i, MakeTransform(lp, lr), true);
+    }
 }
 
 void PhysicsWorld::WriteBack() {
@@ -435,8 +473,16 @@ void PhysicsWorld::ReportContacts() {
         }
     }
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
-    for (auto& p : now)
-        if (!touching_.count(p)) fresh.emplace_back(p.first->collider, p.second->collider);
+    for (auto& p : now) {
+        if (touching_.count(p)) continue;
+        Collider* a = p.first->collider.Get();
+        Collider* b = p.second->collider.Get();
+        if (!a || !b) continue;
+        // Parts of one body (a character's own trigger and capsule) never touch each other.
+        Rigidbody* ra = a->AttachedRigidbody();
+        if (ra && ra == b->AttachedRigidbody()) continue;
+        fresh.emplace_back(p.first->collider, p.second->collider);
+    }
     touching_ = std::move(now);
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {

@@ -95,6 +95,7 @@ private:
     void BuildBody(BodyEntry& b);
     void AttachStandalone(ColliderEntry& e);
     void DetachCollider(ColliderEntry& e);
+    void SyncChildPlacements(BodyEntry& b);
     void WriteBack();
     void ReportContacts();
     bool Accept(const Collider* c, const QueryFilter& filter) const;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,13 @@ namespace Tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
+Platform::WriteFault& WriteFaultSlot() {
+    static Platform::WriteFault fault;
+    return fault;
+}
+// Written in chunks, so that an injected fault can strike in the middle of a file.
+constexpr size_t kWriteChunk = 64 * 1024;
+
 fs::path& DataDirSlot() {
     static fs::path dir = Platform::DefaultDataDir();
     return dir;
@@ -33,6 +41,10 @@ void Platform::SetDataDir(fs::path dir) {
     DataDirSlot() = std::move(dir);
 }
 
+void Platform::SetWriteFault(WriteFault fault) {
+    WriteFaultSlot() = std::move(fault);
+}
+
 bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
@@ -46,7 +58,13 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
     if (fd < 0) return fail("cannot create");
     size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        size_t chunk = std::min(kWriteChunk, bytes.size() - written);
+        ssize_t n = -1;
+        if (WriteFaultSlot() && !WriteFaultSlot()(path, written)) {
+            errno = ENOSPC;
+        } else {
+            n = ::write(fd, bytes.data() + written, chunk);
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             int saved = errno;
@@ -65,7 +83,9 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
         return fail("cannot sync");
     }
     if (::close(fd) != 0) {
+        int saved = errno;
         ::unlink(tmp.c_str());
+        errno = saved;
         return fail("cannot close");
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Tarnwick {
@@ -17,6 +19,11 @@ public:
     static bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes,
                                 std::string* error = nullptr);
     static bool ReadFile(const std::filesystem::path& path, std::string& out);
+
+    // Fault injection for tests: asked before each chunk WriteFileAtomic writes, with the bytes
+    // already written; false makes that write fail as on a full disk. Empty: no faults.
+    using WriteFault = std::function<bool(const std::filesystem::path& path, size_t written)>;
+    static void SetWriteFault(WriteFault fault);
 };
 
 }  // namespace Tarnwick

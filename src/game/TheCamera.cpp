@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/GameLinks.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
@@ -65,7 +66,9 @@ void TheCamera::LateUpdate() {
     } else {
         UpdateShooter(dt);
     }
-    // Freeing the cursor when a blocking panel opens belongs with the HUD, which is not built yet.
+    if (toggle_freelook && IsLocked() && GameLinks::scene_has_hud && GameLinks::scene_has_hud(GetScene()) &&
+        GameLinks::is_blocking_panel_opened && GameLinks::is_blocking_panel_opened())
+        ToggleLock();
 
     if (shake_timer > 0.f) {
         shake_timer -= dt;

@@ -1,5 +1,7 @@
 #include "state/PlayerData.h"
 
+#include <cmath>
+
 #include "data/ItemData.h"
 #include "state/UniqueID.h"
 
@@ -31,6 +33,33 @@ auto FindRecord(const std::optional<M>& map, const K& key) {
 bool Filled(const InventoryItemRef& entry) {
     return entry && entry->quantity > 0;
 }
+
+// Repairs of a record read from a file: no entry without a value, no NaN or infinity.
+template <typename K, typename V>
+void DropNone(OrderedMap<K, std::shared_ptr<V>>& map) {
+    std::vector<K> none;
+    for (const auto& [k, v] : map)
+        if (!v) none.push_back(k);
+    for (const K& k : none) map.Remove(k);
+}
+void Finite(float& v, float fallback) {
+    if (!std::isfinite(v)) v = fallback;
+}
+void Finite(Vector3Data& v) {
+    Finite(v.x, 0.f);
+    Finite(v.y, 0.f);
+    Finite(v.z, 0.f);
+}
+void Finite(QuaternionData& q) {
+    Finite(q.x, 0.f);
+    Finite(q.y, 0.f);
+    Finite(q.z, 0.f);
+    Finite(q.w, 0.f);
+}
+void FixSlots(OrderedMap<int, InventoryItemRef>& slots) {
+    DropNone(slots);
+    for (auto& [slot, item] : slots) Finite(item->durability, 0.f);
+}
 }  // namespace
 
 PlayerData::PlayerData(std::string filename_) : filename(std::move(filename_)) {
@@ -57,6 +86,39 @@ void PlayerData::FixData() {
     Ensure(built_constructions);
     Ensure(sowed_plants);
     Ensure(stored_items);
+
+    Finite(current_pos);
+    Finite(day_time, 6.f);
+    Finite(master_volume, 1.f);
+    Finite(music_volume, 1.f);
+    Finite(sfx_volume, 1.f);
+    for (auto& [type, value] : *attributes) Finite(value, 0.f);
+    DropNone(*timed_bonus_effects);
+    for (auto& [type, bonus] : *timed_bonus_effects) {
+        Finite(bonus->time, 0.f);
+        Finite(bonus->value, 0.f);
+    }
+    FixSlots(*inventory);
+    FixSlots(*equipped_items);
+    DropNone(*dropped_items);
+    for (auto& [uid, item] : *dropped_items) {
+        Finite(item->pos);
+        Finite(item->durability, 0.f);
+    }
+    DropNone(*built_constructions);
+    for (auto& [uid, built] : *built_constructions) {
+        Finite(built->pos);
+        Finite(built->rot);
+        Finite(built->durability, 0.f);
+    }
+    DropNone(*sowed_plants);
+    for (auto& [uid, plant] : *sowed_plants) {
+        Finite(plant->pos);
+        Finite(plant->rot);
+    }
+    DropNone(*stored_items);
+    for (auto& [uid, box] : *stored_items) FixSlots(box->items);
+
     if (version == "0.01") {
         // The old record may be the only owner of `this`: keep it alive until we return.
         std::shared_ptr<PlayerData> old = player_data;

@@ -54,8 +54,9 @@ public:
     void Delete();
     bool IsVersionValid() const { return version == VERSION; }
 
-    // Repairs a record after loading: every missing map becomes a new empty one; a record of
-    // version "0.01" is then replaced as the current record by a new one with the same name.
+    // Repairs a record after loading: every missing map becomes a new empty one, map entries
+    // without a value are dropped and NaN or infinite numbers get the field's default; a record
+    // of version "0.01" is then replaced as the current record by a new one with the same name.
     void FixData();
 
     // ---- Inventory (slots 0 to 14) ----

@@ -6,6 +6,8 @@
 
 namespace Tarnwick {
 
+std::unordered_map<std::string, Ref<UniqueID>> UniqueID::dict_id;
+
 std::string UniqueID::GenerateUniqueID() {
     int length = Random::RangeInclusive(11, 16);
     std::string id;
@@ -14,36 +16,48 @@ std::string UniqueID::GenerateUniqueID() {
     return id;
 }
 
-void UniqueID::OnCreate() {
-    if (unique_id.empty()) return;
-    registered_id_ = unique_id;
-    dict_id_[unique_id] = this;
-}
-
-void UniqueID::OnRemove() {
-    if (!registered_id_.empty()) dict_id_.erase(registered_id_);
+void UniqueID::GenerateUID() {
+    unique_id = uid_prefix + GenerateUniqueID();
 }
 
 void UniqueID::SetValue(int value) {
-    PlayerData* pdata = PlayerData::Get();
-    if (pdata && !unique_id.empty()) pdata->SetUniqueID(unique_id, value);
+    if (PlayerData* data = PlayerData::Get()) data->SetUniqueID(unique_id, value);
 }
 
 int UniqueID::GetValue() const {
-    PlayerData* pdata = PlayerData::Get();
-    return pdata && !unique_id.empty() ? pdata->GetUniqueID(unique_id) : 0;
+    PlayerData* data = PlayerData::Get();
+    return data ? data->GetUniqueID(unique_id) : 0;
 }
 
 bool UniqueID::HasValue() const {
-    PlayerData* pdata = PlayerData::Get();
-    return pdata && !unique_id.empty() && pdata->HasUniqueID(unique_id);
+    PlayerData* data = PlayerData::Get();
+    return data && data->HasUniqueID(unique_id);
 }
 
-bool UniqueID::HasID(const std::string& id) { return !id.empty() && dict_id_.count(id) > 0; }
+bool UniqueID::HasID(const std::string& id) {
+    auto it = dict_id.find(id);
+    return it != dict_id.end() && it->second;
+}
 
 SceneObject* UniqueID::GetByID(const std::string& id) {
-    auto it = dict_id_.find(id);
-    return it == dict_id_.end() ? nullptr : &it->second->GetSceneObject();
+    auto it = dict_id.find(id);
+    if (it == dict_id.end()) return nullptr;
+    UniqueID* c = it->second.Get();
+    return c ? &c->GetSceneObject() : nullptr;
+}
+
+void UniqueID::OnCreate() {
+    if (unique_id.empty()) return;
+    dict_id[unique_id] = Ref<UniqueID>(this);
+    registered_id_ = unique_id;
+    registered_ = true;
+}
+
+void UniqueID::OnRemove() {
+    // Whichever component the entry points to now: with two objects of one id, removing either
+    // forgets the id.
+    if (registered_) dict_id.erase(registered_id_);
+    registered_ = false;
 }
 
 }  // namespace Tarnwick

@@ -145,6 +145,26 @@ TEST_F(PhysicsFixture, MovingATransformMovesItsColliderAndRemovedCollidersReadAs
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
 }
 
+TEST_F(PhysicsFixture, APartOfABodyMovedByItsOwnTransformCarriesItsShape) {
+    SceneObject* deer = scene().CreateObject("Deer");
+    auto* body = deer->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    AddBox(scene(), "Torso", {0, 0, -5}, Vec3(1), 0, false, deer);
+    AddBox(scene(), "Antler", {3, 0, -5}, Vec3(0.5f), 0, false, deer);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Antler");
+    EXPECT_NEAR(hit.distance, 4.75f, 0.01f);
+    scene().FindObject("Antler")->GetTransform().SetLocalPosition({3, 0, -8});
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 7.75f, 0.01f);
+    scene().FindObject("Antler")->GetTransform().SetLocalScale(Vec3(2.f));
+    ASSERT_TRUE(physics().Raycast({3, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 0.01f);
+    world.Frames(3);
+    EXPECT_NEAR(deer->GetTransform().Position().z, 0.f, 1e-4f) << "the body itself stayed put";
+}
+
 TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
     AddFloor(scene(), 20.f);
     SphereCollider* ball = AddSphere(scene(), "Ball", {0, 3, 0}, 0.5f);
@@ -161,6 +181,24 @@ TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
     EXPECT_EQ(probe->last, "Floor");
     EXPECT_EQ(floor_probe->count, 1);
     EXPECT_EQ(floor_probe->last, "Ball");
+}
+
+TEST_F(PhysicsFixture, TheCollidersOfOneBodyReportNoContactWithEachOther) {
+    AddFloor(scene(), 20.f);
+    SphereCollider* body_shape = AddSphere(scene(), "Walker", {0, 0.5f, 0}, 0.5f);
+    SceneObject* walker = &body_shape->GetSceneObject();
+    walker->AddComponent<Rigidbody>();
+    auto* probe = walker->AddComponent<ContactProbe>();
+    SceneObject* aura = scene().CreateObject("Aura", walker);
+    auto* trigger = aura->AddComponent<SphereCollider>();
+    trigger->radius = 2.f;
+    trigger->SetTrigger(true);
+    auto* aura_probe = aura->AddComponent<ContactProbe>();
+    world.Seconds(1.f);
+    EXPECT_EQ(aura_probe->count, 1) << "the floor only";
+    EXPECT_EQ(aura_probe->last, "Floor");
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(probe->last, "Floor");
 }
 
 TEST_F(PhysicsFixture, GravityOffKinematicSwitchAndSetVelocityControlTheBody) {

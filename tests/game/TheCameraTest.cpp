@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "game/GameLinks.h"
 #include "game/TheCamera.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
@@ -139,6 +140,32 @@ TEST_F(CameraRigFixture, ThePitchLimitUndoesTheFrameThatCrossesIt) {
     input->mouse->mouse_hold_right = false;
     world.Frames(1);
     EXPECT_FALSE(rig->IsLocked()) << "without toggle_freelook the lock follows the right button";
+}
+
+TEST_F(CameraRigFixture, WithToggleFreelookRightClicksFlipTheLockAndABlockingPanelFreesIt) {
+    MakeRig(CameraMode::ThirdPersonShooter);
+    rig->toggle_freelook = true;
+    world.Frames(1);  // starts the rig, which subscribes to right clicks
+    EXPECT_TRUE(rig->IsLocked()) << "the shooter view starts locked";
+    input->mouse->onRightClick(Vec3(0.f));
+    EXPECT_FALSE(rig->IsLocked());
+    input->mouse->onRightClick(Vec3(0.f));
+    EXPECT_TRUE(rig->IsLocked());
+    world.Frames(3);
+    EXPECT_TRUE(rig->IsLocked()) << "the right button alone does not decide it";
+
+    bool blocking = false;
+    auto saved_hud = GameLinks::scene_has_hud;
+    auto saved_panel = GameLinks::is_blocking_panel_opened;
+    GameLinks::scene_has_hud = [](Scene&) { return true; };
+    GameLinks::is_blocking_panel_opened = [&] { return blocking; };
+    world.Frames(1);
+    EXPECT_TRUE(rig->IsLocked());
+    blocking = true;
+    world.Frames(1);
+    EXPECT_FALSE(rig->IsLocked());
+    GameLinks::scene_has_hud = saved_hud;
+    GameLinks::is_blocking_panel_opened = saved_panel;
 }
 
 TEST_F(CameraRigFixture, WithoutATargetZoomTurnAndShakeStillRun) {

@@ -1,0 +1,185 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutDriver.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIScreen.h"
+
+namespace Tarnwick {
+
+void Canvas::OnCreate() {
+    if (!GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
+}
+
+bool Canvas::IsRootCanvas() const {
+    SceneObject* parent = GetSceneObject().Parent();
+    return !parent || !parent->GetComponentInParent<Canvas>();
+}
+
+bool Canvas::IsPortrait() const {
+    Vec2 screen = UIScreen::Size();
+    return IsScreenSpace() ? screen.y > screen.x : Size().y > Size().x;
+}
+
+float Canvas::ScaleFactor() const {
+    if (!IsScreenSpace()) return 1.f;
+    if (scale_mode == CanvasScaleMode::ConstantPixelSize) return std::max(scale_factor, 1e-4f);
+    Vec2 screen = UIScreen::Size();
+    Vec2 ref = screen.y > screen.x ? portrait_reference_resolution : reference_resolution;
+    ref = glm::max(ref, Vec2(1.f));
+    // Geometric blend of the width and height ratios, so that halfway matching is fair to both.
+    float lw = std::log2(screen.x / ref.x);
+    float lh = std::log2(screen.y / ref.y);
+    float m = Math::Clamp01(match_width_or_height);
+    return std::max(std::exp2(lw + (lh - lw) * m), 1e-4f);
+}
+
+Vec2 Canvas::Size() const {
+    if (IsScreenSpace()) return UIScreen::Size() / ScaleFactor();
+    RectTransform* r = Rect();
+    return r ? r->Size() : Vec2(0.f);
+}
+
+RectTransform* Canvas::Rect() const {
+    return GetComponent<RectTransform>();
+}
+
+Camera* Canvas::EventCamera() const {
+    if (Camera* c = camera.Get()) return c;
+    return Camera::Main();
+}
+
+void Canvas::PlaceCanvas() {
+    if (!IsScreenSpace() || !IsRootCanvas()) return;
+    RectTransform* r = Rect();
+    if (!r) return;
+    Vec2 screen = UIScreen::Size();
+    float scale = ScaleFactor();
+    r->anchor_min = r->anchor_max = r->pivot = Vec2(0.5f);
+    r->size_delta = screen / scale;
+    r->anchored_position = Vec2(0.f);
+    Transform& t = GetTransform();
+    if (render_mode == CanvasRenderMode::Camera) {
+        if (Camera* cam = EventCamera()) {
+            // Sized so that the canvas exactly fills the view at plane_distance.
+            float d = std::max(plane_distance, cam->near_plane + 1e-3f);
+            float view_height = 2.f * d * std::tan(cam->field_of_view * Math::kDeg2Rad * 0.5f);
+            float world_per_unit = view_height / r->size_delta.y;
+            Transform& ct = cam->GetTransform();
+            t.SetPositionAndRotation(ct.Position() + ct.Forward() * d, ct.Rotation());
+            Vec3 parent_scale = t.Parent() ? t.Parent()->LossyScale() : Vec3(1.f);
+            t.SetLocalScale(Vec3(world_per_unit) / parent_scale);
+            return;
+        }
+    }
+    // Overlay (and camera mode without a camera): world units are screen pixels.
+    Vec3 pos(screen * 0.5f, 0.f);
+    if (t.Position() != pos) t.SetPosition(pos);
+    if (t.Rotation() != Math::kIdentity) t.SetRotation(Math::kIdentity);
+    Vec3 parent_scale = t.Parent() ? t.Parent()->LossyScale() : Vec3(1.f);
+    Vec3 s = Vec3(scale) / parent_scale;
+    if (t.LocalScale() != s) t.SetLocalScale(s);
+}
+
+namespace {
+void LayoutTree(SceneObject& object, Canvas& canvas) {
+    if (!object.ActiveInHierarchy()) return;
+    std::vector<LayoutDriver*> drivers;
+    object.GetComponents<LayoutDriver>(drivers);
+    for (LayoutDriver* d : drivers)
+        if (auto* c = dynamic_cast<Component*>(d); c && c->Enabled()) d->DriveLayout(canvas);
+    if (RectTransform* r = object.GetComponent<RectTransform>()) r->ApplyLayout();
+    for (Transform* child : object.GetTransform().Children()) LayoutTree(child->GetSceneObject(), canvas);
+}
+
+void Collect(SceneObject& object, std::vector<Graphic*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (auto& c : object.Components())
+        if (!c->IsRemoved() && c->Enabled())
+            if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
+    for (Transform* child : object.GetTransform().Children()) Collect(child->GetSceneObject(), out);
+}
+}  // namespace
+
+void Canvas::UpdateLayout() {
+    PlaceCanvas();
+    LayoutTree(GetSceneObject(), *this);
+}
+
+bool Canvas::ScreenToCanvas(const Vec2& screen, Vec2& canvas_pos) const {
+    if (IsScreenSpace()) {
+        // Camera mode fills the view exactly, so its mapping is the overlay one.
+        canvas_pos = (screen - UIScreen::Size() * 0.5f) / ScaleFactor();
+        return true;
+    }
+    Camera* cam = EventCamera();
+    if (!cam) return false;
+    Ray ray = cam->ScreenPointToRay(screen);
+    const Transform& t = GetTransform();
+    Vec3 normal = t.Rotation() * Vec3(0.f, 0.f, 1.f);
+    float denom = glm::dot(normal, ray.direction);
+    if (std::fabs(denom) < 1e-6f) return false;
+    float dist = glm::dot(t.Position() - ray.origin, normal) / denom;
+    if (dist < 0.f) return false;
+    Vec3 hit = ray.origin + ray.direction * dist;
+    canvas_pos = Vec2(t.InverseTransformPoint(hit));
+    return true;
+}
+
+bool Canvas::CanvasToScreen(const Vec2& canvas_pos, Vec2& screen) const {
+    if (IsScreenSpace()) {
+        screen = canvas_pos * ScaleFactor() + UIScreen::Size() * 0.5f;
+        return true;
+    }
+    Camera* cam = EventCamera();
+    if (!cam) return false;
+    Vec3 s = cam->WorldToScreenPoint(GetTransform().TransformPoint(Vec3(canvas_pos, 0.f)));
+    if (s.z <= 0.f) return false;
+    screen = Vec2(s);
+    return true;
+}
+
+Mat4 Canvas::CanvasToClip() const {
+    if (IsScreenSpace()) {
+        Vec2 size = UIScreen::Size();
+        float k = ScaleFactor();
+        // canvas units -> pixels -> clip
+        Mat4 m(1.f);
+        m[0][0] = 2.f * k / size.x;
+        m[1][1] = 2.f * k / size.y;
+        m[2][2] = -1e-4f;
+        return m;
+    }
+    Camera* cam = EventCamera();
+    if (!cam) return Mat4(0.f);
+    return cam->ProjectionMatrix() * cam->ViewMatrix() * GetTransform().LocalToWorld();
+}
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
+    Collect(GetSceneObject(), out);
+}
+
+std::vector<Canvas*> Canvas::DrawOrder(Scene& scene) {
+    std::vector<Canvas*> all;
+    for (Canvas* c : scene.FindComponents<Canvas>())
+        if (c->Enabled() && c->IsRootCanvas()) all.push_back(c);
+    std::vector<Canvas*> world, screen;
+    for (Canvas* c : all) (c->IsScreenSpace() ? screen : world).push_back(c);
+    Camera* cam = Camera::Main();
+    Vec3 eye = cam ? cam->GetTransform().Position() : Vec3(0.f);
+    std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
+        return Math::Distance(a->GetTransform().Position(), eye) >
+               Math::Distance(b->GetTransform().Position(), eye);
+    });
+    std::stable_sort(screen.begin(), screen.end(),
+                     [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+    world.insert(world.end(), screen.begin(), screen.end());
+    return world;
+}
+
+}  // namespace Tarnwick

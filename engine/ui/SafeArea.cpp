@@ -1,0 +1,50 @@
+#include "engine/ui/SafeArea.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIScreen.h"
+
+namespace Tarnwick {
+
+void SafeArea::DriveLayout(Canvas& canvas) {
+    RectTransform* r = GetComponent<RectTransform>();
+    if (!r || !canvas.IsScreenSpace()) return;
+    Vec2 screen = UIScreen::Size();
+    UIRect safe = UIScreen::SafeArea();
+    r->anchor_min = safe.min / screen;
+    r->anchor_max = safe.max / screen;
+    r->anchored_position = Vec2(0.f);
+    r->size_delta = Vec2(0.f);
+}
+
+namespace {
+RectSettings Capture(const RectTransform& r) {
+    return {r.anchor_min, r.anchor_max, r.anchored_position, r.size_delta, r.pivot};
+}
+void Apply(RectTransform& r, const RectSettings& s) {
+    r.anchor_min = s.anchor_min;
+    r.anchor_max = s.anchor_max;
+    r.anchored_position = s.anchored_position;
+    r.size_delta = s.size_delta;
+    r.pivot = s.pivot;
+}
+}  // namespace
+
+void OrientationLayout::OnCreate() {
+    if (RectTransform* r = GetComponent<RectTransform>()) {
+        landscape_ = Capture(*r);
+        captured_ = true;
+    }
+}
+
+void OrientationLayout::DriveLayout(Canvas& canvas) {
+    RectTransform* r = GetComponent<RectTransform>();
+    if (!r) return;
+    if (!captured_) {
+        landscape_ = Capture(*r);
+        captured_ = true;
+    }
+    Apply(*r, canvas.IsPortrait() ? portrait : landscape_);
+}
+
+}  // namespace Tarnwick

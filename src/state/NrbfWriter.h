@@ -1,0 +1,96 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/NrbfFormat.h"
+
+namespace Tarnwick {
+
+// One member of a class description: its name and how its value is written.
+struct NrbfMember {
+    std::string name;
+    Nrbf::BinaryType type = Nrbf::BinaryType::Primitive;
+    Nrbf::PrimitiveType primitive = Nrbf::PrimitiveType::None;  // for Primitive and PrimitiveArray
+    std::string class_name;                                     // for SystemClass and Class
+};
+
+// A class description: written in full once per stream, later objects refer back to it.
+struct NrbfClass {
+    std::string name;
+    bool system = false;  // a platform class (no library id) rather than one of the game's library
+    std::vector<NrbfMember> members;
+};
+
+// Appends an MS-NRBF stream to a byte string. The caller walks its own object graph and writes
+// records in the formatter's order; the writer keeps ids, class descriptions and the string table.
+// Every non-system class belongs to the one library named by Library().
+class NrbfWriter {
+    static_assert(std::endian::native == std::endian::little, "the stream is little-endian");
+
+public:
+    explicit NrbfWriter(std::string& out) : out_(out) {}
+
+    void Header(int32_t root_id);
+    // Writes the library record under a fresh id; the classes written later belong to it.
+    int32_t Library(std::string_view name);
+    void MessageEnd() { Byte(Nrbf::RecordType::MessageEnd); }
+
+    // Ids: positive for objects written as their own record, negative for values written inline.
+    int32_t NewId() { return next_id_++; }
+    int32_t NewValueId() { return -(next_id_++); }
+    // The first id NewId will hand out (the root has to be known before anything else).
+    void SetNextId(int32_t id) { next_id_ = id; }
+
+    // The record that opens an object of `cls`; its member values follow, in member order.
+    void Object(int32_t id, const NrbfClass& cls);
+    // A single-dimension, zero-based array of `length` class values (written inline after it).
+    void ClassArray(int32_t id, int32_t length, std::string_view element_class, bool system);
+
+    // Member values. Primitive members are written bare; the others as records.
+    void Int32(int32_t v) { Raw(v); }
+    void Int64(int64_t v) { Raw(v); }
+    void Single(float v) { Raw(v); }
+    void Double(double v) { Raw(v); }
+    void Boolean(bool v) { Byte(v ? 1 : 0); }
+    void DateTime(uint64_t raw) { Raw(raw); }
+    // A string record the first time the text is written, a reference to it afterwards. The text
+    // must stay alive until the stream is finished.
+    void String(std::string_view s);
+    void Reference(int32_t id) {
+        Byte(Nrbf::RecordType::MemberReference);
+        Raw(id);
+    }
+    void Null() { Byte(Nrbf::RecordType::ObjectNull); }
+
+private:
+    template <typename T>
+    void Raw(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        out_.append(b, sizeof(T));
+    }
+    template <typename E>
+    void Byte(E v) {
+        out_.push_back(static_cast<char>(v));
+    }
+    void Text(std::string_view s);  // length-prefixed string
+
+    std::string& out_;
+    int32_t next_id_ = 1;
+    int32_t library_id_ = 0;
+    std::vector<std::pair<const NrbfClass*, int32_t>> described_;
+    // Strings written so far, by text: open addressing, since a save has tens of thousands.
+    struct StringSlot {
+        std::string_view text;
+        size_t hash = 0;
+        int32_t id = 0;  // 0: empty slot
+    };
+    std::vector<StringSlot> strings_;
+    size_t string_count_ = 0;
+};
+
+}  // namespace Tarnwick

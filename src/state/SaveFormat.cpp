@@ -1,0 +1,750 @@
+#include "state/SaveFormat.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "state/NrbfReader.h"
+#include "state/NrbfWriter.h"
+#include "state/PlayerData.h"
+
+namespace Tarnwick {
+using Nrbf::BinaryType;
+using Nrbf::PrimitiveType;
+
+namespace {
+
+// ---- Class descriptions, as the formatter describes the same .NET classes ----------------
+
+std::string Sys(const char* type) {
+    return std::string("[") + type + ", " + Nrbf::kCoreLibrary + "]";
+}
+std::string Own(const char* type) {
+    return std::string("[Tarnwick.") + type + ", " + SaveFormat::kLibrary + "]";
+}
+NrbfMember Prim(const char* name, PrimitiveType t) {
+    return {name, BinaryType::Primitive, t, ""};
+}
+NrbfMember Str(const char* name) {
+    return {name, BinaryType::String, PrimitiveType::None, ""};
+}
+NrbfMember OwnClass(const char* name, const char* cls) {
+    return {name, BinaryType::Class, PrimitiveType::None, std::string("Tarnwick.") + cls};
+}
+NrbfMember SysClass(const char* name, std::string cls) {
+    return {name, BinaryType::SystemClass, PrimitiveType::None, std::move(cls)};
+}
+
+enum Comparer { kIntComparer, kStringComparer, kAttributeComparer, kBonusComparer, kComparerCount };
+
+struct MapClasses {
+    NrbfClass full;   // with its bucket table and pairs
+    NrbfClass empty;  // never held an entry: no pairs member
+    NrbfClass pair;
+    std::string pair_name;
+    Comparer comparer = kIntComparer;
+};
+
+struct Layouts {
+    NrbfClass player, inventory_item, dropped, built, sowed, stored, bonus_data, vector3, quaternion;
+    NrbfClass attribute_type, bonus_type;
+    NrbfClass comparers[kComparerCount];
+    MapClasses attributes, string_int, bonuses, slots, dropped_map, built_map, sowed_map, stored_map;
+
+    static const Layouts& Get() {
+        static const Layouts layouts;
+        return layouts;
+    }
+
+private:
+    // key_type / value_type: the generic arguments; key / value: how the pair's members are typed.
+    static MapClasses Map(const std::string& key_type, const std::string& value_type, NrbfMember key,
+                          NrbfMember value, Comparer comparer, const std::string& comparer_name) {
+        MapClasses m;
+        std::string args = "[" + key_type + "," + value_type + "]";
+        std::string dict = "System.Collections.Generic.Dictionary`2" + args;
+        m.pair_name = "System.Collections.Generic.KeyValuePair`2" + args;
+        m.comparer = comparer;
+        m.empty = {dict,
+                   true,
+                   {Prim("Version", PrimitiveType::Int32), SysClass("Comparer", comparer_name),
+                    Prim("HashSize", PrimitiveType::Int32)}};
+        m.full = m.empty;
+        m.full.members.push_back(SysClass("KeyValuePairs", m.pair_name + "[]"));
+        key.name = "key";
+        value.name = "value";
+        m.pair = {m.pair_name, true, {key, value}};
+        return m;
+    }
+
+    Layouts() {
+        const std::string i32 = Sys("System.Int32"), str = Sys("System.String"), f32 = Sys("System.Single");
+        const std::string attr = Own("AttributeType"), bonus = Own("BonusType");
+        const std::string eq = "System.Collections.Generic.GenericEqualityComparer`1";
+        const std::string enum_eq = "System.Collections.Generic.EnumEqualityComparer`1";
+        std::string comparer_names[kComparerCount] = {eq + "[" + i32 + "]", eq + "[" + str + "]",
+                                                      enum_eq + "[" + attr + "]",
+                                                      enum_eq + "[" + bonus + "]"};
+        for (int c = 0; c < kComparerCount; ++c) comparers[c] = {comparer_names[c], true, {}};
+
+        vector3 = {"Tarnwick.Vector3Data",
+                   false,
+                   {Prim("x", PrimitiveType::Single), Prim("y", PrimitiveType::Single),
+                    Prim("z", PrimitiveType::Single)}};
+        quaternion = {"Tarnwick.QuaternionData",
+                      false,
+                      {Prim("x", PrimitiveType::Single), Prim("y", PrimitiveType::Single),
+                       Prim("z", PrimitiveType::Single), Prim("w", PrimitiveType::Single)}};
+        attribute_type = {"Tarnwick.AttributeType", false, {Prim("value__", PrimitiveType::Int32)}};
+        bonus_type = {"Tarnwick.BonusType", false, {Prim("value__", PrimitiveType::Int32)}};
+        inventory_item = {"Tarnwick.InventoryItemData",
+                          false,
+                          {Str("item_id"), Prim("quantity", PrimitiveType::Int32),
+                           Prim("durability", PrimitiveType::Single)}};
+        dropped = {"Tarnwick.DroppedItemData",
+                   false,
+                   {Str("uid"), Str("item_id"), Str("scene"), OwnClass("pos", "Vector3Data"),
+                    Prim("quantity", PrimitiveType::Int32), Prim("durability", PrimitiveType::Single)}};
+        built = {"Tarnwick.BuiltConstructionData",
+                 false,
+                 {Str("uid"), Str("construction_id"), Str("scene"), OwnClass("pos", "Vector3Data"),
+                  OwnClass("rot", "QuaternionData"), Prim("durability", PrimitiveType::Single)}};
+        sowed = {"Tarnwick.SowedPlantData",
+                 false,
+                 {Str("uid"), Str("plant_id"), Str("scene"), OwnClass("pos", "Vector3Data"),
+                  OwnClass("rot", "QuaternionData"), Prim("growth_stage", PrimitiveType::Int32)}};
+        bonus_data = {"Tarnwick.TimedBonusData",
+                      false,
+                      {OwnClass("bonus", "BonusType"), Prim("time", PrimitiveType::Single),
+                       Prim("value", PrimitiveType::Single)}};
+
+        const NrbfMember int_key = Prim("", PrimitiveType::Int32), str_key = Str("");
+        auto record = [](const char* cls) { return OwnClass("", cls); };
+        attributes = Map(attr, f32, OwnClass("", "AttributeType"), Prim("", PrimitiveType::Single),
+                         kAttributeComparer, comparer_names[kAttributeComparer]);
+        string_int = Map(str, i32, str_key, Prim("", PrimitiveType::Int32), kStringComparer,
+                         comparer_names[kStringComparer]);
+        bonuses = Map(bonus, Own("TimedBonusData"), OwnClass("", "BonusType"), record("TimedBonusData"),
+                      kBonusComparer, comparer_names[kBonusComparer]);
+        slots = Map(i32, Own("InventoryItemData"), int_key, record("InventoryItemData"), kIntComparer,
+                    comparer_names[kIntComparer]);
+        dropped_map = Map(str, Own("DroppedItemData"), str_key, record("DroppedItemData"), kStringComparer,
+                          comparer_names[kStringComparer]);
+        built_map = Map(str, Own("BuiltConstructionData"), str_key, record("BuiltConstructionData"),
+                        kStringComparer, comparer_names[kStringComparer]);
+        sowed_map = Map(str, Own("SowedPlantData"), str_key, record("SowedPlantData"), kStringComparer,
+                        comparer_names[kStringComparer]);
+        stored_map = Map(str, Own("StoredItemData"), str_key, record("StoredItemData"), kStringComparer,
+                         comparer_names[kStringComparer]);
+        stored = {"Tarnwick.StoredItemData", false, {SysClass("items", slots.full.name)}};
+
+        auto map = [](const char* name, const MapClasses& m) { return SysClass(name, m.full.name); };
+        player = {"Tarnwick.PlayerData",
+                  false,
+                  {Str("filename"),
+                   Str("version"),
+                   Prim("last_save", PrimitiveType::DateTime),
+                   Str("current_scene"),
+                   Prim("current_entry_index", PrimitiveType::Int32),
+                   OwnClass("current_pos", "Vector3Data"),
+                   Prim("day", PrimitiveType::Int32),
+                   Prim("day_time", PrimitiveType::Single),
+                   Prim("master_volume", PrimitiveType::Single),
+                   Prim("music_volume", PrimitiveType::Single),
+                   Prim("sfx_volume", PrimitiveType::Single),
+                   map("attributes", attributes),
+                   map("unique_ids", string_int),
+                   map("timed_bonus_effects", bonuses),
+                   map("inventory", slots),
+                   map("equipped_items", slots),
+                   map("removed_objects", string_int),
+                   map("dropped_items", dropped_map),
+                   map("built_constructions", built_map),
+                   map("sowed_plants", sowed_map),
+                   map("stored_items", stored_map)}};
+    }
+};
+
+const MapClasses& ClassesOf(const Layouts& l, const OrderedMap<AttributeType, float>*) {
+    return l.attributes;
+}
+const MapClasses& ClassesOf(const Layouts& l, const OrderedMap<std::string, int>*) {
+    return l.string_int;
+}
+const MapClasses& ClassesOf(const Layouts& l, const OrderedMap<BonusType, std::shared_ptr<TimedBonusData>>*) {
+    return l.bonuses;
+}
+const MapClasses& ClassesOf(const Layouts& l, const OrderedMap<int, InventoryItemRef>*) {
+    return l.slots;
+}
+const MapClasses& ClassesOf(const Layouts& l,
+                            const OrderedMap<std::string, std::shared_ptr<DroppedItemData>>*) {
+    return l.dropped_map;
+}
+const MapClasses& ClassesOf(const Layouts& l,
+                            const OrderedMap<std::string, std::shared_ptr<BuiltConstructionData>>*) {
+    return l.built_map;
+}
+const MapClasses& ClassesOf(const Layouts& l,
+                            const OrderedMap<std::string, std::shared_ptr<SowedPlantData>>*) {
+    return l.sowed_map;
+}
+const MapClasses& ClassesOf(const Layouts& l,
+                            const OrderedMap<std::string, std::shared_ptr<StoredItemData>>*) {
+    return l.stored_map;
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+constexpr int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31 23:59:59.9999999
+
+// Objects are written as the formatter does: the root first, then every object it refers to in
+// the order first met, each as its own record.
+class Out {
+public:
+    explicit Out(std::string& bytes) : w(bytes), l(Layouts::Get()) {}
+
+    using WriteFn = void (*)(Out&, const void*, int32_t);
+    int32_t Later(WriteFn fn, const void* p) {
+        int32_t id = w.NewId();
+        queue_.push_back({fn, p, id});
+        return id;
+    }
+    void Drain() {
+        for (size_t i = 0; i < queue_.size(); ++i) {
+            Pending p = queue_[i];
+            p.fn(*this, p.p, p.id);
+        }
+    }
+    int32_t ComparerId(Comparer c) {
+        if (comparer_ids_[c] == 0)
+            comparer_ids_[c] = Later([](Out& o, const void* cls,
+                                        int32_t id) { o.w.Object(id, *static_cast<const NrbfClass*>(cls)); },
+                                     &l.comparers[c]);
+        return comparer_ids_[c];
+    }
+
+    void Vector(const Vector3Data& v) {
+        w.Object(w.NewValueId(), l.vector3);
+        w.Single(v.x);
+        w.Single(v.y);
+        w.Single(v.z);
+    }
+    void Rotation(const QuaternionData& q) {
+        w.Object(w.NewValueId(), l.quaternion);
+        w.Single(q.x);
+        w.Single(q.y);
+        w.Single(q.z);
+        w.Single(q.w);
+    }
+    void Key(int k) { w.Int32(k); }
+    void Key(const std::string& k) { w.String(k); }
+    void Key(AttributeType k) {
+        w.Object(w.NewValueId(), l.attribute_type);
+        w.Int32(static_cast<int32_t>(k));
+    }
+    void Key(BonusType k) {
+        w.Object(w.NewValueId(), l.bonus_type);
+        w.Int32(static_cast<int32_t>(k));
+    }
+    void Value(float v) { w.Single(v); }
+    void Value(int v) { w.Int32(v); }
+    template <typename T>
+    void Value(const std::shared_ptr<T>& v) {
+        if (!v) {
+            w.Null();
+            return;
+        }
+        w.Reference(Later([](Out& o, const void* p, int32_t id) { o.Record(id, *static_cast<const T*>(p)); },
+                          v.get()));
+    }
+
+    template <typename K, typename V>
+    void Map(const std::optional<OrderedMap<K, V>>& m) {
+        if (!m) {
+            w.Null();
+            return;
+        }
+        w.Reference(Later(&Out::Dictionary<K, V>, &*m));
+    }
+    template <typename K, typename V>
+    static void Dictionary(Out& o, const void* p, int32_t id) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+        const MapClasses& mc = ClassesOf(o.l, &m);
+        bool table = m.HashSize() > 0;
+        o.w.Object(id, table ? mc.full : mc.empty);
+        o.w.Int32(m.Version());
+        o.w.Reference(o.ComparerId(mc.comparer));
+        o.w.Int32(m.HashSize());
+        if (table) o.w.Reference(o.Later(&Out::Pairs<K, V>, p));
+    }
+    template <typename K, typename V>
+    static void Pairs(Out& o, const void* p, int32_t id) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+        const MapClasses& mc = ClassesOf(o.l, &m);
+        o.w.ClassArray(id, m.Count(), mc.pair_name, true);
+        for (const auto& [k, v] : m) {
+            o.w.Object(o.w.NewValueId(), mc.pair);
+            o.Key(k);
+            o.Value(v);
+        }
+    }
+
+    void Record(int32_t id, const InventoryItemData& r) {
+        w.Object(id, l.inventory_item);
+        w.String(r.item_id);
+        w.Int32(r.quantity);
+        w.Single(r.durability);
+    }
+    void Record(int32_t id, const DroppedItemData& r) {
+        w.Object(id, l.dropped);
+        w.String(r.uid);
+        w.String(r.item_id);
+        w.String(r.scene);
+        Vector(r.pos);
+        w.Int32(r.quantity);
+        w.Single(r.durability);
+    }
+    void Record(int32_t id, const BuiltConstructionData& r) {
+        w.Object(id, l.built);
+        w.String(r.uid);
+        w.String(r.construction_id);
+        w.String(r.scene);
+        Vector(r.pos);
+        Rotation(r.rot);
+        w.Single(r.durability);
+    }
+    void Record(int32_t id, const SowedPlantData& r) {
+        w.Object(id, l.sowed);
+        w.String(r.uid);
+        w.String(r.plant_id);
+        w.String(r.scene);
+        Vector(r.pos);
+        Rotation(r.rot);
+        w.Int32(r.growth_stage);
+    }
+    void Record(int32_t id, const TimedBonusData& r) {
+        w.Object(id, l.bonus_data);
+        Key(r.bonus);
+        w.Single(r.time);
+        w.Single(r.value);
+    }
+    void Record(int32_t id, const StoredItemData& r) {
+        w.Object(id, l.stored);
+        w.Reference(Later(&Out::Dictionary<int, InventoryItemRef>, &r.items));
+    }
+
+    void Root(const PlayerData& d) {
+        w.Header(1);
+        w.SetNextId(1);
+        int32_t root = w.NewId();
+        w.Library(SaveFormat::kLibrary);
+        w.Object(root, l.player);
+        w.String(d.filename);
+        w.String(d.version);
+        int64_t ticks = std::clamp<int64_t>(d.last_save.ticks, 0, kMaxTicks);
+        w.DateTime(static_cast<uint64_t>(ticks) | Nrbf::kDateTimeKindLocal);
+        w.String(d.current_scene);
+        w.Int32(d.current_entry_index);
+        Vector(d.current_pos);
+        w.Int32(d.day);
+        w.Single(d.day_time);
+        w.Single(d.master_volume);
+        w.Single(d.music_volume);
+        w.Single(d.sfx_volume);
+        Map(d.attributes);
+        Map(d.unique_ids);
+        Map(d.timed_bonus_effects);
+        Map(d.inventory);
+        Map(d.equipped_items);
+        Map(d.removed_objects);
+        Map(d.dropped_items);
+        Map(d.built_constructions);
+        Map(d.sowed_plants);
+        Map(d.stored_items);
+        Drain();
+        w.MessageEnd();
+    }
+
+    NrbfWriter w;
+    const Layouts& l;
+
+private:
+    struct Pending {
+        WriteFn fn;
+        const void* p;
+        int32_t id;
+    };
+    std::vector<Pending> queue_;
+    int32_t comparer_ids_[kComparerCount] = {};
+};
+
+// ---- Reading ------------------------------------------------------------------------------
+
+struct MapError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where in the record a value sits ("inventory[3].value.item_id"), spelled out only on failure.
+struct Where {
+    const Where* parent = nullptr;
+    std::string_view name;
+    int64_t index = -1;
+
+    std::string Text() const {
+        std::string s = parent ? parent->Text() : std::string();
+        if (!name.empty()) {
+            if (!s.empty()) s += '.';
+            s += name;
+        }
+        if (index >= 0) s += "[" + std::to_string(index) + "]";
+        return s;
+    }
+};
+
+std::string Describe(const NrbfGraph& g, const NrbfValue& v) {
+    const NrbfValue& r = g.Resolve(v);
+    switch (r.kind) {
+        case NrbfValue::Kind::Null:
+            return "null";
+        case NrbfValue::Kind::Primitive:
+            return "a number";
+        case NrbfValue::Kind::String:
+            return "a string";
+        case NrbfValue::Kind::Object:
+            return "a " + std::string(g.ClassOf(g.objects[r.index]).name);
+        case NrbfValue::Kind::Array:
+            return "an array";
+        default:
+            return "a run of nulls";
+    }
+}
+
+// Maps the graph onto the record classes, by member name, checking every value's kind.
+class In {
+public:
+    explicit In(const NrbfGraph& g) : g_(g), budget_(static_cast<int64_t>(g.values.size()) + 16) {}
+
+    std::shared_ptr<PlayerData> Root() {
+        const NrbfObjectData* root = g_.AsObject(g_.Root());
+        if (!root || g_.ClassOf(*root).name != "Tarnwick.PlayerData")
+            throw MapError("the file holds " + Describe(g_, g_.Root()) + ", not a Tarnwick.PlayerData");
+        auto d = std::make_shared<PlayerData>();
+        const NrbfObjectData& o = *root;
+        const Where top;
+        Field(top, o, "filename", d->filename);
+        Field(top, o, "version", d->version);
+        if (const NrbfValue* v = Member(o, "last_save")) d->last_save = Date(*v, Where{&top, "last_save"});
+        Field(top, o, "current_scene", d->current_scene);
+        Field(top, o, "current_entry_index", d->current_entry_index);
+        if (const NrbfValue* v = Member(o, "current_pos"))
+            d->current_pos = Vector(*v, Where{&top, "current_pos"});
+        Field(top, o, "day", d->day);
+        Field(top, o, "day_time", d->day_time);
+        Field(top, o, "master_volume", d->master_volume);
+        Field(top, o, "music_volume", d->music_volume);
+        Field(top, o, "sfx_volume", d->sfx_volume);
+        MapField(o, "attributes", d->attributes);
+        MapField(o, "unique_ids", d->unique_ids);
+        MapField(o, "timed_bonus_effects", d->timed_bonus_effects);
+        MapField(o, "inventory", d->inventory);
+        MapField(o, "equipped_items", d->equipped_items);
+        MapField(o, "removed_objects", d->removed_objects);
+        MapField(o, "dropped_items", d->dropped_items);
+        MapField(o, "built_constructions", d->built_constructions);
+        MapField(o, "sowed_plants", d->sowed_plants);
+        MapField(o, "stored_items", d->stored_items);
+        return d;
+    }
+
+private:
+    [[noreturn]] static void Fail(const Where& where, const std::string& what) {
+        throw MapError(where.Text() + ": " + what);
+    }
+    const NrbfValue* Member(const NrbfObjectData& o, std::string_view name) const {
+        return g_.Member(o, name);
+    }
+
+    // An object of the game's class `cls` ("Tarnwick." + cls in any library), or none for null.
+    const NrbfObjectData* Own(const NrbfValue& v, std::string_view cls, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Null) return nullptr;
+        if (r.kind == NrbfValue::Kind::Object) {
+            const NrbfObjectData& o = g_.objects[r.index];
+            std::string_view name = g_.ClassOf(o).name;
+            if (name.size() == cls.size() + 9 && name.starts_with("Tarnwick.") && name.substr(9) == cls)
+                return &o;
+        }
+        Fail(where, "expected a Tarnwick." + std::string(cls) + ", found " + Describe(g_, v));
+    }
+
+    int Int(const NrbfValue& v, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Primitive) {
+            switch (r.primitive) {
+                case PrimitiveType::SByte:
+                case PrimitiveType::Int16:
+                case PrimitiveType::Int32:
+                case PrimitiveType::Int64:
+                    if (r.i >= INT32_MIN && r.i <= INT32_MAX) return static_cast<int>(r.i);
+                    break;
+                case PrimitiveType::Byte:
+                case PrimitiveType::UInt16:
+                case PrimitiveType::UInt32:
+                case PrimitiveType::UInt64:
+                    if (r.u <= INT32_MAX) return static_cast<int>(r.u);
+                    break;
+                default:
+                    break;
+            }
+        }
+        Fail(where, "expected a 32-bit whole number, found " + Describe(g_, v));
+    }
+    float Float(const NrbfValue& v, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Primitive &&
+            (r.primitive == PrimitiveType::Single || r.primitive == PrimitiveType::Double))
+            return static_cast<float>(r.f);
+        return static_cast<float>(Int(v, where));
+    }
+    std::string Text(const NrbfValue& v, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Null) return {};  // a null string reads as empty
+        std::string_view s;
+        if (!g_.AsString(r, s)) Fail(where, "expected a string, found " + Describe(g_, v));
+        return std::string(s);
+    }
+    DateTime Date(const NrbfValue& v, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind != NrbfValue::Kind::Primitive || r.primitive != PrimitiveType::DateTime)
+            Fail(where, "expected a date and time, found " + Describe(g_, v));
+        auto ticks = static_cast<int64_t>(r.u & Nrbf::kDateTimeTicksMask);
+        return {ticks <= kMaxTicks ? ticks : 0};
+    }
+    int Enum(const NrbfValue& v, std::string_view cls, const Where& where) const {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Primitive) return Int(r, where);
+        const NrbfObjectData* o = Own(r, cls, where);
+        const NrbfValue* n = o ? Member(*o, "value__") : nullptr;
+        if (!n) Fail(where, "expected a Tarnwick." + std::string(cls) + " value");
+        return Int(*n, where);
+    }
+    Vector3Data Vector(const NrbfValue& v, const Where& where) const {
+        Vector3Data out;
+        if (const NrbfObjectData* o = Own(v, "Vector3Data", where)) {
+            if (auto* m = Member(*o, "x")) out.x = Float(*m, Where{&where, "x"});
+            if (auto* m = Member(*o, "y")) out.y = Float(*m, Where{&where, "y"});
+            if (auto* m = Member(*o, "z")) out.z = Float(*m, Where{&where, "z"});
+        }
+        return out;
+    }
+    QuaternionData Rotation(const NrbfValue& v, const Where& where) const {
+        QuaternionData out;
+        if (const NrbfObjectData* o = Own(v, "QuaternionData", where)) {
+            if (auto* m = Member(*o, "x")) out.x = Float(*m, Where{&where, "x"});
+            if (auto* m = Member(*o, "y")) out.y = Float(*m, Where{&where, "y"});
+            if (auto* m = Member(*o, "z")) out.z = Float(*m, Where{&where, "z"});
+            if (auto* m = Member(*o, "w")) out.w = Float(*m, Where{&where, "w"});
+        }
+        return out;
+    }
+
+    void Field(const Where& at, const NrbfObjectData& o, const char* name, std::string& out) const {
+        if (const NrbfValue* v = Member(o, name)) out = Text(*v, Where{&at, name});
+    }
+    void Field(const Where& at, const NrbfObjectData& o, const char* name, int& out) const {
+        if (const NrbfValue* v = Member(o, name)) out = Int(*v, Where{&at, name});
+    }
+    void Field(const Where& at, const NrbfObjectData& o, const char* name, float& out) const {
+        if (const NrbfValue* v = Member(o, name)) out = Float(*v, Where{&at, name});
+    }
+
+    // Reading the same object twice costs budget; a sound file reads every object once, so a
+    // file that shares one map among many owners cannot multiply into a huge record.
+    void Spend(const Where& where) {
+        if (--budget_ < 0) Fail(where, "objects shared too often");
+    }
+
+    void Key(const NrbfValue& v, const Where& where, int& out) const { out = Int(v, where); }
+    void Key(const NrbfValue& v, const Where& where, std::string& out) const {
+        if (g_.Resolve(v).kind == NrbfValue::Kind::Null) Fail(where, "a null key");
+        out = Text(v, where);
+    }
+    void Key(const NrbfValue& v, const Where& where, AttributeType& out) const {
+        out = static_cast<AttributeType>(Enum(v, "AttributeType", where));
+    }
+    void Key(const NrbfValue& v, const Where& where, BonusType& out) const {
+        out = static_cast<BonusType>(Enum(v, "BonusType", where));
+    }
+    void Value(const NrbfValue& v, const Where& where, float& out) { out = Float(v, where); }
+    void Value(const NrbfValue& v, const Where& where, int& out) { out = Int(v, where); }
+    template <typename T>
+    void Value(const NrbfValue& v, const Where& where, std::shared_ptr<T>& out) {
+        out = Record(v, where, static_cast<T*>(nullptr));
+    }
+
+    // The record classes; the last argument only picks the class.
+    std::shared_ptr<InventoryItemData> Record(const NrbfValue& v, const Where& where, InventoryItemData*);
+    std::shared_ptr<DroppedItemData> Record(const NrbfValue& v, const Where& where, DroppedItemData*);
+    std::shared_ptr<BuiltConstructionData> Record(const NrbfValue& v, const Where& where,
+                                                  BuiltConstructionData*);
+    std::shared_ptr<SowedPlantData> Record(const NrbfValue& v, const Where& where, SowedPlantData*);
+    std::shared_ptr<TimedBonusData> Record(const NrbfValue& v, const Where& where, TimedBonusData*);
+    std::shared_ptr<StoredItemData> Record(const NrbfValue& v, const Where& where, StoredItemData*);
+
+    template <typename K, typename V>
+    void MapField(const NrbfObjectData& o, const char* name, std::optional<OrderedMap<K, V>>& out) {
+        const NrbfValue* v = Member(o, name);
+        if (!v) {
+            out.reset();
+            return;
+        }
+        ReadMap(*v, Where{nullptr, name}, out);
+    }
+
+    template <typename K, typename V>
+    void ReadMap(const NrbfValue& v, const Where& where, std::optional<OrderedMap<K, V>>& out) {
+        const NrbfValue& r = g_.Resolve(v);
+        if (r.kind == NrbfValue::Kind::Null) {
+            out.reset();
+            return;
+        }
+        Spend(where);
+        const NrbfObjectData* d = g_.AsObject(r);
+        if (!d || !g_.ClassOf(*d).name.starts_with("System.Collections.Generic.Dictionary`2"))
+            Fail(where, "expected a map, found " + Describe(g_, v));
+        int version = 0, hash_size = 0;
+        if (auto* m = Member(*d, "Version")) version = Int(*m, Where{&where, "Version"});
+        if (auto* m = Member(*d, "HashSize")) hash_size = Int(*m, Where{&where, "HashSize"});
+        std::vector<std::pair<K, V>> pairs;
+        const NrbfValue* kvp = Member(*d, "KeyValuePairs");
+        if (kvp && g_.Resolve(*kvp).kind != NrbfValue::Kind::Null) {
+            const NrbfArrayData* a = g_.AsArray(*kvp);
+            if (!a) Fail(where, "expected an array of pairs, found " + Describe(g_, *kvp));
+            pairs.reserve(a->count);
+            for (uint32_t i = 0; i < a->count; ++i) {
+                Where at{&where, "", static_cast<int64_t>(pairs.size())};
+                const NrbfValue& e = g_.values[a->first + i];
+                const NrbfObjectData* p = g_.AsObject(e);
+                if (!p) Fail(at, "expected a key/value pair, found " + Describe(g_, e));
+                Spend(at);
+                const NrbfValue* key = Member(*p, "key");
+                const NrbfValue* value = Member(*p, "value");
+                if (!key || !value) Fail(at, "a pair without key or value");
+                std::pair<K, V> kv{};
+                Key(*key, Where{&at, "key"}, kv.first);
+                Value(*value, Where{&at, "value"}, kv.second);
+                pairs.push_back(std::move(kv));
+            }
+        }
+        // The bucket table size only sizes memory; keep it sane whatever the file says.
+        int count = static_cast<int>(pairs.size());
+        if (hash_size < 0 || (hash_size == 0 && count > 0) || hash_size > 2 * count + 64)
+            hash_size = count > 0 || hash_size != 0 ? detail::HashPrimeAtLeast(count) : 0;
+        OrderedMap<K, V> map;
+        if (!map.Restore(version, hash_size, std::move(pairs))) Fail(where, "a key appears twice");
+        out = std::move(map);
+    }
+
+    const NrbfGraph& g_;
+    int64_t budget_;
+};
+
+std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where, InventoryItemData*) {
+    const NrbfObjectData* o = Own(v, "InventoryItemData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<InventoryItemData>();
+    Field(where, *o, "item_id", r->item_id);
+    Field(where, *o, "quantity", r->quantity);
+    Field(where, *o, "durability", r->durability);
+    return r;
+}
+std::shared_ptr<DroppedItemData> In::Record(const NrbfValue& v, const Where& where, DroppedItemData*) {
+    const NrbfObjectData* o = Own(v, "DroppedItemData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<DroppedItemData>();
+    Field(where, *o, "uid", r->uid);
+    Field(where, *o, "item_id", r->item_id);
+    Field(where, *o, "scene", r->scene);
+    if (auto* m = Member(*o, "pos")) r->pos = Vector(*m, Where{&where, "pos"});
+    Field(where, *o, "quantity", r->quantity);
+    Field(where, *o, "durability", r->durability);
+    return r;
+}
+std::shared_ptr<BuiltConstructionData> In::Record(const NrbfValue& v, const Where& where,
+                                                  BuiltConstructionData*) {
+    const NrbfObjectData* o = Own(v, "BuiltConstructionData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<BuiltConstructionData>();
+    Field(where, *o, "uid", r->uid);
+    Field(where, *o, "construction_id", r->construction_id);
+    Field(where, *o, "scene", r->scene);
+    if (auto* m = Member(*o, "pos")) r->pos = Vector(*m, Where{&where, "pos"});
+    if (auto* m = Member(*o, "rot")) r->rot = Rotation(*m, Where{&where, "rot"});
+    Field(where, *o, "durability", r->durability);
+    return r;
+}
+std::shared_ptr<SowedPlantData> In::Record(const NrbfValue& v, const Where& where, SowedPlantData*) {
+    const NrbfObjectData* o = Own(v, "SowedPlantData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<SowedPlantData>();
+    Field(where, *o, "uid", r->uid);
+    Field(where, *o, "plant_id", r->plant_id);
+    Field(where, *o, "scene", r->scene);
+    if (auto* m = Member(*o, "pos")) r->pos = Vector(*m, Where{&where, "pos"});
+    if (auto* m = Member(*o, "rot")) r->rot = Rotation(*m, Where{&where, "rot"});
+    Field(where, *o, "growth_stage", r->growth_stage);
+    return r;
+}
+std::shared_ptr<TimedBonusData> In::Record(const NrbfValue& v, const Where& where, TimedBonusData*) {
+    const NrbfObjectData* o = Own(v, "TimedBonusData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<TimedBonusData>();
+    if (auto* m = Member(*o, "bonus"))
+        r->bonus = static_cast<BonusType>(Enum(*m, "BonusType", Where{&where, "bonus"}));
+    Field(where, *o, "time", r->time);
+    Field(where, *o, "value", r->value);
+    return r;
+}
+std::shared_ptr<StoredItemData> In::Record(const NrbfValue& v, const Where& where, StoredItemData*) {
+    const NrbfObjectData* o = Own(v, "StoredItemData", where);
+    if (!o) return nullptr;
+    Spend(where);
+    auto r = std::make_shared<StoredItemData>();
+    if (auto* m = Member(*o, "items")) {
+        std::optional<OrderedMap<int, InventoryItemRef>> items;
+        ReadMap(*m, Where{&where, "items"}, items);
+        if (items) r->items = std::move(*items);
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string SaveFormat::Write(const PlayerData& data) {
+    std::string bytes;
+    bytes.reserve(4096);
+    Out out(bytes);
+    out.Root(data);
+    return bytes;
+}
+
+std::shared_ptr<PlayerData> SaveFormat::Read(std::string bytes, std::string& error) {
+    NrbfGraph graph;
+    if (!NrbfReader::Parse(std::move(bytes), graph, error)) return nullptr;
+    try {
+        return In(graph).Root();
+    } catch (const MapError& e) {
+        error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = "out of memory while reading";
+    }
+    return nullptr;
+}
+
+}  // namespace Tarnwick

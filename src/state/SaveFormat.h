@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace Tarnwick {
+
+class PlayerData;
+
+// The save file's bytes: the player record as an MS-NRBF object graph, laid out as .NET's binary
+// formatter lays out the same classes, so that either side reads the other's files.
+class SaveFormat {
+public:
+    // The name of the game's library in the stream.
+    static constexpr const char* kLibrary = "Tarnwick, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+    static std::string Write(const PlayerData& data);
+    // Reads untrusted bytes. Only the known record classes are built; a root of another class, a
+    // value of the wrong kind or any fault of the stream gives none and a reason. Maps missing in
+    // the file stay missing (FixData fills them in).
+    static std::shared_ptr<PlayerData> Read(std::string bytes, std::string& error);
+};
+
+}  // namespace Tarnwick

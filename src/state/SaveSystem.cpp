@@ -1,0 +1,176 @@
+#include "state/SaveSystem.h"
+
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "state/PlayerData.h"
+#include "state/SaveFormat.h"
+
+namespace Tarnwick {
+namespace fs = std::filesystem;
+
+std::optional<std::string> SaveSystem::loaded;
+bool SaveSystem::saving = false;
+std::shared_ptr<PlayerData> SaveSystem::saved_data;
+std::set<std::string> SaveSystem::unreadable_;
+
+namespace {
+// No save file is anywhere near this; a bigger file is not read into memory.
+constexpr uintmax_t kLargestSaveFile = 256u << 20;
+}  // namespace
+
+bool SaveSystem::IsValidName(const std::string& name, std::string* why) {
+    auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (name.empty()) return refuse("the save name is empty");
+    if (name.size() > 128) return refuse("the save name is longer than 128 bytes");
+    if (name.find("..") != std::string::npos) return refuse("the save name contains \"..\"");
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return refuse("the save name contains a control character");
+        if (c == '/' || c == '\\') return refuse("the save name contains a path separator");
+        if (std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            return refuse(std::string("the save name contains '") + static_cast<char>(c) + "'");
+    }
+    if (name.front() == ' ' || name.back() == ' ' || name.back() == '.')
+        return refuse("the save name begins or ends with a space or ends with a dot");
+    return true;
+}
+
+fs::path SaveSystem::PathOf(const std::string& filename) {
+    return Platform::DataDir() / (filename + ".data");
+}
+
+void SaveSystem::Reset() {
+    loaded.reset();
+    saving = false;
+    saved_data.reset();
+    unreadable_.clear();
+}
+
+std::shared_ptr<PlayerData> SaveSystem::Load(const std::string& filename) {
+    LoadData(filename);
+    if (!saved_data) saved_data = std::make_shared<PlayerData>(filename);
+    return saved_data;
+}
+
+void SaveSystem::Save(const std::string& filename, std::shared_ptr<PlayerData> player) {
+    std::string why;
+    if (!IsValidName(filename, &why)) {
+        Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
+        return;
+    }
+    LoadData(filename);
+    saved_data = std::move(player);
+    SaveData(filename);
+    Preferences::SetString("last_save", filename);
+}
+
+void SaveSystem::Delete(const std::string& filename) {
+    if (loaded && *loaded == filename) {
+        loaded.reset();
+        saved_data.reset();
+    }
+    std::string why;
+    if (!IsValidName(filename, &why)) {
+        Log::Error("Refused to delete save \"" + filename + "\": " + why);
+        return;
+    }
+    std::error_code ec;
+    fs::remove(PathOf(filename), ec);
+    unreadable_.erase(filename);
+}
+
+std::string SaveSystem::GetLastSave() {
+    return Preferences::GetString("last_save", "");
+}
+
+void SaveSystem::LoadData(const std::string& filename) {
+    if (loaded && *loaded == filename) return;
+    std::string why;
+    if (!IsValidName(filename, &why)) {
+        Log::Error("Error Loading Data refused save name \"" + filename + "\": " + why);
+        return;
+    }
+    fs::path path = PathOf(filename);
+    std::error_code ec;
+    bool exists = fs::exists(path, ec);
+    if (exists) {
+        std::string error;
+        std::shared_ptr<PlayerData> read;
+        auto size = fs::file_size(path, ec);
+        std::string bytes;
+        if (ec) {
+            error = "cannot read: " + ec.message();
+        } else if (size > kLargestSaveFile) {
+            error = "file of " + std::to_string(size) + " bytes is too large for a save";
+        } else if (!Platform::ReadFile(path, bytes)) {
+            error = "cannot read the file";
+        } else {
+            read = SaveFormat::Read(std::move(bytes), error);
+        }
+        if (read) {
+            // The stored name is used for later saves and deletes, so it must be a sound one.
+            if (!IsValidName(read->filename)) read->filename = filename;
+            saved_data = std::move(read);
+            unreadable_.erase(filename);
+        } else {
+            Log::Error("Error Loading Data " + path.string() + ": " + error);
+            unreadable_.insert(filename);
+        }
+    }
+    loaded = filename;
+}
+
+bool SaveSystem::SetAside(const std::string& filename) {
+    fs::path path = PathOf(filename);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    // An earlier set-aside file is never replaced: the next free numbered name is taken.
+    fs::path aside = path;
+    aside += ".bad";
+    for (int n = 1; fs::exists(aside, ec) && n <= 100; ++n) {
+        aside = path;
+        aside += ".bad" + std::to_string(n);
+    }
+    if (fs::exists(aside, ec)) {
+        Log::Error("Could not set aside the unreadable save " + path.string() + ": too many earlier ones");
+        return false;
+    }
+    fs::rename(path, aside, ec);
+    if (ec) {
+        Log::Error("Could not set aside the unreadable save " + path.string() + ": " + ec.message());
+        return false;
+    }
+    Log::Error("Set aside the unreadable save " + path.string() + " as " + aside.string());
+    return true;
+}
+
+void SaveSystem::SaveData(const std::string& filename) {
+    if (!IsLoaded() || *loaded != filename) return;
+    std::string why;
+    if (!IsValidName(filename, &why)) {
+        Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
+        return;
+    }
+    saving = true;
+    std::string bytes = SaveFormat::Write(*saved_data);
+    if (unreadable_.count(filename)) {
+        if (!SetAside(filename)) {
+            // Writing now would destroy the only copy of the unreadable file.
+            Log::Error("Error Saving Data " + PathOf(filename).string() +
+                       ": kept the unreadable file in place");
+            saving = false;
+            return;
+        }
+        unreadable_.erase(filename);
+    }
+    std::string error;
+    if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) Log::Error("Error Saving Data " + error);
+    saving = false;
+}
+
+}  // namespace Tarnwick

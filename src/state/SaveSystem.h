@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace Tarnwick {
+
+class PlayerData;
+
+// Owns the save files ("<name>.data" in the persistent data folder) and keeps one cached record.
+// The cache is empty (no saved_data), cached for a name (loaded = that name) or detached
+// (loaded none, saved_data kept).
+class SaveSystem {
+public:
+    // LoadData, then a new record of that name when the cache is still empty.
+    static std::shared_ptr<PlayerData> Load(const std::string& filename);
+    // LoadData, cache `player`, SaveData, then remember the name as "last_save".
+    static void Save(const std::string& filename, std::shared_ptr<PlayerData> player);
+    static void Unload() { loaded.reset(); }
+    // Forgets the cache when it is for that name, then deletes the file.
+    static void Delete(const std::string& filename);
+    static std::string GetLastSave();
+    static bool IsLoaded() { return saved_data && loaded && !loaded->empty(); }
+    static bool IsSaving() { return saving; }
+
+    // Reads the file of `filename` into the cache unless the cache is already for it. A missing
+    // file is not an error; any other failure logs "Error Loading Data " and keeps the cache.
+    static void LoadData(const std::string& filename);
+    // Writes the cache, only when it is for `filename`: to a temporary file, synced, then renamed
+    // over the old one, so a failed save leaves the last good file. Failures log "Error Saving Data ".
+    static void SaveData(const std::string& filename);
+
+    // A save name becomes a file name in the data folder: it must be non-empty, at most 128
+    // bytes, with no path separator, "..", control character or character that some file
+    // systems refuse. `why` gets the reason.
+    static bool IsValidName(const std::string& name, std::string* why = nullptr);
+    static std::filesystem::path PathOf(const std::string& filename);
+    // Back to the initial state (tests, a changed data folder).
+    static void Reset();
+
+    static std::optional<std::string> loaded;
+    static bool saving;
+    static std::shared_ptr<PlayerData> saved_data;
+
+private:
+    // Names whose file exists but failed to load: set aside before a save replaces it.
+    static std::set<std::string> unreadable_;
+    // Renames the file to "<name>.data.bad" (or a numbered one); false when that failed.
+    static bool SetAside(const std::string& filename);
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,23 @@
+#pragma once
+#include "ui/UIPanel.h"
+
+namespace Tarnwick {
+
+// The black screen that covers scene changes: shown at once and faded out at every scene
+// start, faded in before a load or a new game.
+class BlackPanel : public UIPanel {
+public:
+    static void Describe(Fields<BlackPanel>& f) { f.Base<UIPanel>(); }
+
+    // The scene's black panel, or nullptr.
+    static BlackPanel* Get();
+
+protected:
+    void OnCreate() override;
+    void OnRemove() override;
+
+private:
+    static inline Ref<BlackPanel> instance_;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/platform/Platform.h"
+#include "state/NrbfReader.h"
+#include "state/NrbfWriter.h"
+#include "state/PlayerData.h"
+#include "state/SaveFormat.h"
+#include "support/SaveSamples.h"
+
+namespace Tarnwick {
+namespace {
+
+std::string Fixture(const char* name) {
+    std::string text;
+    EXPECT_TRUE(Platform::ReadFile(std::string(TARNWICK_SOURCE_DIR "/tests/state/data/") + name, text))
+        << name;
+    return text;
+}
+
+TEST(SaveFormat, ARecordReadsBackFieldByFieldWithItsMapOrderAfterRemovals) {
+    auto sample = InteropSample();
+    std::string error;
+    auto back = SaveFormat::Read(SaveFormat::Write(*sample), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(CanonicalText(*back), CanonicalText(*sample));
+    // The saved change counters and table sizes come back too.
+    EXPECT_EQ(back->inventory->Version(), sample->inventory->Version());
+    EXPECT_EQ(back->inventory->HashSize(), sample->inventory->HashSize());
+    EXPECT_EQ(back->removed_objects->HashSize(), sample->removed_objects->HashSize());
+    EXPECT_EQ(back->equipped_items->HashSize(), 0);
+    // A key added after the load takes the place of the most recently removed entry, as before.
+    sample->inventory->Remove(2);
+    back->inventory->Remove(2);
+    sample->inventory->Set(11, std::make_shared<InventoryItemData>("rope", 1, 1.f));
+    back->inventory->Set(11, std::make_shared<InventoryItemData>("rope", 1, 1.f));
+    EXPECT_EQ(CanonicalText(*back), CanonicalText(*sample));
+}
+
+TEST(SaveFormat, AFileOfTheDotNetFormatterReadsAsItsProgramPrintedIt) {
+    std::string error;
+    auto data = SaveFormat::Read(Fixture("formatter_sample.data"), error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(CanonicalText(*data), Fixture("formatter_sample.txt"));
+}
+
+TEST(SaveFormat, TheStreamDescribesEachClassOnceAndWritesRepeatedStringsAsReferences) {
+    NrbfGraph g;
+    std::string error;
+    ASSERT_TRUE(NrbfReader::Parse(SaveFormat::Write(*InteropSample()), g, error)) << error;
+    // (A map that never held an entry has one member fewer, so it has a description of its own.)
+    std::vector<std::string_view> names;
+    std::vector<std::pair<std::string_view, size_t>> described;
+    for (auto& c : g.classes) {
+        std::pair<std::string_view, size_t> key{c.name, c.member_names.size()};
+        EXPECT_EQ(std::count(described.begin(), described.end(), key), 0) << c.name;
+        described.push_back(key);
+        names.push_back(c.name);
+    }
+    const NrbfObjectData* root = g.AsObject(g.Root());
+    ASSERT_NE(root, nullptr);
+    const NrbfClassInfo& player = g.ClassOf(*root);
+    ASSERT_EQ(player.member_names.size(), 21u);
+    EXPECT_EQ(player.member_names.front(), "filename");
+    EXPECT_EQ(player.member_names.back(), "stored_items");
+    EXPECT_EQ(g.LibraryName(player.library_id), SaveFormat::kLibrary);
+    // Only distinct texts get string records ("wood" appears many times).
+    std::vector<std::string_view> texts(g.strings.begin(), g.strings.end());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());
+    auto has = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_TRUE(
+        has("System.Collections.Generic.GenericEqualityComparer`1[[System.Int32, mscorlib, "
+            "Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]]"));
+    EXPECT_TRUE(
+        has("System.Collections.Generic.EnumEqualityComparer`1[[Tarnwick.AttributeType, Tarnwick, "
+            "Version=0.0.0.0, Culture=neutral, PublicKeyToken=null]]"));
+    EXPECT_TRUE(has("Tarnwick.BonusType"));
+}
+
+TEST(SaveFormat, MissingMapsStayMissingAndEmptyMapsStayEmpty) {
+    PlayerData d("p");
+    d.attributes.reset();
+    d.stored_items.reset();
+    d.unique_ids->Set("x", 1);
+    d.unique_ids->Remove("x");
+    std::string error;
+    auto back = SaveFormat::Read(SaveFormat::Write(d), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FALSE(back->attributes.has_value());
+    EXPECT_FALSE(back->stored_items.has_value());
+    ASSERT_TRUE(back->unique_ids.has_value());
+    EXPECT_TRUE(back->unique_ids->Empty());
+    ASSERT_TRUE(back->inventory.has_value());
+    EXPECT_TRUE(back->inventory->Empty());
+    back->FixData();
+    ASSERT_TRUE(back->attributes.has_value());
+    EXPECT_TRUE(back->attributes->Empty());
+}
+
+TEST(SaveFormat, FixDataDropsEntriesWithoutValueAndNonFiniteNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    PlayerData d("p");
+    d.day_time = nan;
+    d.master_volume = inf;
+    d.current_pos = {nan, 1.f, -inf};
+    d.inventory->Set(0, nullptr);
+    d.inventory->Set(1, std::make_shared<InventoryItemData>("wood", 2, nan));
+    d.dropped_items->Set("gone", nullptr);
+    d.attributes->Set(AttributeType::Health, nan);
+    auto box = std::make_shared<StoredItemData>();
+    box->items.Set(4, nullptr);
+    d.stored_items->Set("box", box);
+    std::string error;
+    auto back = SaveFormat::Read(SaveFormat::Write(d), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->inventory->Count(), 2) << "read as written";
+    back->FixData();
+    EXPECT_EQ(back->day_time, 6.f);
+    EXPECT_EQ(back->master_volume, 1.f);
+    EXPECT_EQ(back->current_pos, Vector3Data(0.f, 1.f, 0.f));
+    EXPECT_EQ(back->inventory->Count(), 1);
+    ASSERT_TRUE(back->GetItemSlot(1));
+    EXPECT_EQ(back->GetItemSlot(1)->durability, 0.f);
+    EXPECT_TRUE(back->dropped_items->Empty());
+    EXPECT_EQ(back->GetAttributeValue(AttributeType::Health), 0.f);
+    EXPECT_TRUE(back->GetStoredData("box")->items.Empty());
+}
+
+TEST(SaveFormat, NullStringsReadAsEmpty) {
+    // The formatter writes a null string as a null record; build such a stream by hand.
+    std::string bytes;
+    NrbfWriter w(bytes);
+    NrbfClass cls{"Tarnwick.PlayerData",
+                  false,
+                  {{"filename", Nrbf::BinaryType::String, Nrbf::PrimitiveType::None, ""},
+                   {"current_scene", Nrbf::BinaryType::String, Nrbf::PrimitiveType::None, ""}}};
+    w.Header(1);
+    int32_t root = w.NewId();
+    w.Library("SomeOtherModule, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null");
+    w.Object(root, cls);
+    w.Null();
+    w.Null();
+    w.MessageEnd();
+    std::string error;
+    auto d = SaveFormat::Read(bytes, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->filename, "");
+    EXPECT_EQ(d->current_scene, "");
+    EXPECT_EQ(d->day, 1) << "members the file lacks keep their defaults";
+}
+
+TEST(SaveFormat, ARootOfAnotherClassOrAValueOfTheWrongKindIsRefused) {
+    struct Case {
+        const char* name;
+        NrbfClass cls;
+        std::function<void(NrbfWriter&)> values;
+        const char* message;
+    };
+    using BT = Nrbf::BinaryType;
+    using PT = Nrbf::PrimitiveType;
+    const std::vector<Case> cases = {
+        {"root of another class",
+         {"Tarnwick.Vector3Data", false, {{"x", BT::Primitive, PT::Single, ""}}},
+         [](NrbfWriter& w) { w.Single(1); },
+         "not a Tarnwick.PlayerData"},
+        {"number where a string belongs",
+         {"Tarnwick.PlayerData", false, {{"filename", BT::Primitive, PT::Int32, ""}}},
+         [](NrbfWriter& w) { w.Int32(3); },
+         "filename: expected a string"},
+        {"string where a number belongs",
+         {"Tarnwick.PlayerData", false, {{"day", BT::String, PT::None, ""}}},
+         [](NrbfWriter& w) { w.String("three"); },
+         "day: expected a 32-bit whole number"},
+        {"64-bit number out of range",
+         {"Tarnwick.PlayerData", false, {{"day", BT::Primitive, PT::Int64, ""}}},
+         [](NrbfWriter& w) { w.Int64(int64_t{1} << 40); },
+         "day: expected a 32-bit whole number"},
+        {"string where a map belongs",
+         {"Tarnwick.PlayerData", false, {{"inventory", BT::String, PT::None, ""}}},
+         [](NrbfWriter& w) { w.String("x"); },
+         "inventory: expected a map"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        NrbfWriter w(bytes);
+        w.Header(1);
+        int32_t root = w.NewId();
+        w.Library(SaveFormat::kLibrary);
+        w.Object(root, c.cls);
+        c.values(w);
+        w.MessageEnd();
+        std::string error;
+        EXPECT_FALSE(SaveFormat::Read(bytes, error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SaveFormat, EveryTruncationAndEveryDamagedByteIsHandled) {
+    const std::string full = SaveFormat::Write(*InteropSample());
+    std::string error;
+    for (size_t n = 0; n < full.size(); ++n) {
+        EXPECT_FALSE(SaveFormat::Read(full.substr(0, n), error)) << "cut at " << n;
+        EXPECT_FALSE(error.empty());
+    }
+    // Damage at every place: either a clear refusal or a record (never a crash or a hang).
+    for (size_t i = 0; i < full.size(); ++i) {
+        for (unsigned char b : {0x00, 0xFF}) {
+            std::string bad = full;
+            bad[i] = static_cast<char>(b);
+            error.clear();
+            auto d = SaveFormat::Read(bad, error);
+            EXPECT_TRUE(d || !error.empty()) << "byte " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Tarnwick

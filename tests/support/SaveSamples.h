@@ -1,0 +1,15 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace Tarnwick {
+
+class PlayerData;
+
+// The record of the C# program's "write" (tests/state/interop/Tarnwick.cs), built the same way:
+// every field used, repeated strings, removals in maps, a map never used and one emptied again.
+std::shared_ptr<PlayerData> InteropSample();
+// The canonical text form that the C# program prints: floats as bit patterns, maps in order.
+std::string CanonicalText(const PlayerData& data);
+
+}  // namespace Tarnwick
