@@ -23,13 +23,18 @@
 #include "world/Selectable.h"
 #include "engine/content/Fields.h"
 #include "game/GameLinks.h"
+#include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "game/TheRender.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -53,6 +58,12 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<TheAudio>("TheAudio");
+    r.AddComponent<PlayAudioAnim>("PlayAudioAnim");
+    r.AddComponent<TheRender>("TheRender");
+    r.AddComponent<PlayerControls>("PlayerControls");
+    r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<Selectable>("Selectable");
     r.AddComponent<Destructible>("Destructible");
@@ -87,6 +98,7 @@ void RegisterGameTypes() {
     GameLinks::camera_move_to = [](const Vec3& pos) {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
+    TheAudio::LinkGameLoop();
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };

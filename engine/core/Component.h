@@ -45,10 +45,6 @@ public:
         if (IsActiveAndEnabled()) OnContact(other);
     }
 
-    // Whether this is a behaviour of the game, switched off together with its world object when
-    // that is culled; the platform's own components (colliders, renderers) answer false.
-    virtual bool IsBehaviour() const { return true; }
-
     // Lower runs first among the creation steps of one batch (a scene load or one template copy).
     virtual int CreationOrder() const { return 0; }
 

@@ -18,6 +18,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/UIRenderer.h"
+#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
@@ -48,6 +49,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
     const bool offscreen = !o.screenshot.empty();
     const bool fixed_time = o.headless || offscreen;
     Input::SetScreenSize(o.width, o.height);
+    UIScreen::SetSize(o.width, o.height);
     Input::Reset();
 
     Window window;

@@ -7,10 +7,16 @@
 #include "data/GameData.h"
 #include "data/GroupData.h"
 #include "data/ItemData.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControlsMouse.h"
@@ -23,6 +29,17 @@
 #include "world/Destructible.h"
 
 namespace Tarnwick {
+namespace {
+
+// Behaviour components switch off with culling; the engine's drawing, sound and physics
+// parts of the object stay as they are.
+bool IsBehaviour(Component* c) {
+    return !dynamic_cast<MeshRenderer*>(c) && !dynamic_cast<MeshFilter*>(c) &&
+           !dynamic_cast<SpriteRenderer*>(c) && !dynamic_cast<Light*>(c) && !dynamic_cast<Camera*>(c) &&
+           !dynamic_cast<Collider*>(c) && !dynamic_cast<Rigidbody*>(c) && !dynamic_cast<AudioSource*>(c);
+}
+
+}  // namespace
 
 void Selectable::Describe(Fields<Selectable>& f) {
     f.Field("use_range", &Selectable::use_range)
@@ -44,10 +61,8 @@ void Selectable::OnCreate() {
     active_list_.push_back(this);
     active_groups_.insert(active_groups_.end(), groups.begin(), groups.end());
     is_active_ = true;
-    // Behaviour components switched together by culling; the platform's own (colliders,
-    // renderers) stay as they are, as the object's visibility is switched separately.
     for (auto& c : GetSceneObject().Components())
-        if (c->IsBehaviour()) scripts_.emplace_back(c.get());
+        if (!c->IsRemoved() && IsBehaviour(c.get())) scripts_.emplace_back(c.get());
 }
 
 void Selectable::Start() {
