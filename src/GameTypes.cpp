@@ -27,6 +27,7 @@
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "game/TheRender.h"
+#include "player/JoystickMobile.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
@@ -63,6 +64,7 @@ void RegisterGameTypes() {
     r.AddComponent<TheRender>("TheRender");
     r.AddComponent<PlayerControls>("PlayerControls");
     r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddComponent<JoystickMobile>("JoystickMobile");
     r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<Selectable>("Selectable");
