@@ -114,6 +114,18 @@ void RectTransform::KeepInside(RectTransform& area) {
     ApplyLayout();
 }
 
+bool RectTransform::PlacePivotAtScreenPoint(const Vec2& screen) {
+    RectTransform* p = ParentRect();
+    if (!p) return false;
+    Vec2 in_parent;
+    if (!p->ScreenPointToLocal(screen, in_parent)) return false;
+    UIRect pr = p->Rect();
+    Vec2 a0 = pr.PointAt(anchor_min), a1 = pr.PointAt(anchor_max);
+    anchored_position = in_parent - (a0 + (a1 - a0) * pivot);
+    ApplyLayout();
+    return true;
+}
+
 Canvas* RectTransform::GetCanvas() const {
     return GetSceneObject().GetComponentInParent<Canvas>();
 }

@@ -54,6 +54,10 @@ public:
     // inside `area`; a rectangle larger than the area is aligned to the area's left or top edge.
     void KeepInside(RectTransform& area);
 
+    // Sets anchored_position so that the pivot sits under a screen point; false (and no
+    // change) when the point cannot be on the canvas.
+    bool PlacePivotAtScreenPoint(const Vec2& screen);
+
     // The canvas this rectangle is drawn on: the nearest one at or above it.
     Canvas* GetCanvas() const;
     // The screen point in this rectangle's local space; false when it cannot be seen.

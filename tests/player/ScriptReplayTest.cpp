@@ -66,6 +66,17 @@ TEST_F(ScriptReplayTest, a_tap_on_the_ground_walks_the_character_to_that_point) 
     EXPECT_GT(glm::dot(moved, right), 2.f);
 }
 
+TEST_F(ScriptReplayTest, q_turns_the_camera_around_the_character_and_the_wheel_zooms_it) {
+    Play("0.6 key Q 1.0\n", 2.f);
+    TheCamera* rig = TheCamera::Get();
+    ASSERT_NE(rig, nullptr);
+    Vec3 fwd = Math::Flat(TheCamera::GetCamera()->GetTransform().Forward());
+    EXPECT_GT(Math::Angle(fwd, Vec3(0, 0, -1)), 20.f);
+    const float zoom = rig->current_zoom;
+    Play("0.1 scroll 1\n0.2 scroll 1\n", 1.f);
+    EXPECT_GT(rig->current_zoom, zoom);
+}
+
 TEST_F(ScriptReplayTest, a_tap_on_a_panel_of_the_interface_raises_no_scene_click_or_hold) {
     int clicks = 0;
     PlayerControlsMouse::Get()->onClick.Add([&](Vec3) { ++clicks; });

@@ -61,9 +61,10 @@ TEST(SpriteContent, a_sprite_outside_its_texture_is_an_error_naming_the_file) {
     auto* good = world.GetEngine().Content().Get<Sprite>("Good");
     ASSERT_TRUE(good);
     SpriteFrame f = good->Frame();
-    // The second cell of the top row: v counts from the bottom of the 256-pixel-high atlas.
+    // The second cell of the top row: v counts from the bottom of the atlas.
+    float h = float(good->texture->Height());
     EXPECT_NEAR(f.uv_min.x, 128.f / 1024.f, 1e-6f);
-    EXPECT_NEAR(f.uv_min.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(f.uv_min.y, 1.f - 128.f / h, 1e-6f);
     EXPECT_NEAR(f.uv_max.y, 1.f, 1e-6f);
 }
 
