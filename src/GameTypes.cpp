@@ -12,6 +12,15 @@
 #include "data/PlantData.h"
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
+#include "state/UniqueID.h"
+#include "ui/ActionSelector.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
+#include "ui/TheUI.h"
+#include "world/Destructible.h"
+#include "world/Item.h"
+#include "world/Selectable.h"
 #include "engine/content/Fields.h"
 #include "game/GameLinks.h"
 #include "game/TheAudio.h"
@@ -58,6 +67,14 @@ void RegisterGameTypes() {
     r.AddComponent<JoystickMobile>("JoystickMobile");
     r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
+    r.AddComponent<Selectable>("Selectable");
+    r.AddComponent<Destructible>("Destructible");
+    r.AddComponent<Item>("Item");
+    r.AddComponent<ItemSlot>("ItemSlot");
+    r.AddComponent<InventoryBar>("InventoryBar");
+    r.AddComponent<EquipBar>("EquipBar");
+    r.AddComponent<TheUI>("TheUI");
+    r.AddComponent<ActionSelector>("ActionSelector");
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
@@ -84,6 +101,9 @@ void RegisterGameTypes() {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
     TheAudio::LinkGameLoop();
+
+    // World objects the game loop makes again at scene start.
+    GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
 
     // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {

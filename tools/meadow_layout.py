@@ -30,7 +30,9 @@ def scatter(template, count, radius, spacing, scale=(0.8, 1.3)):
         placed += 1
         objects.append({"template": "Templates/" + template, "name": f"{template}{placed}",
                         "position": [x, 0, z], "rotation": [0, round(rng.uniform(0, 360)), 0],
-                        "scale": [s, s, s]})
+                        "scale": [s, s, s],
+                        # scene-placed world objects need a fixed id for the removed-object record
+                        "overrides": {"UniqueID": {"unique_id": f"meadow_{template}{placed}"}}})
 
 
 scatter("Tree", 60, 48, 2.2)

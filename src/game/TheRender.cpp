@@ -82,7 +82,8 @@ void TheRender::RefreshActiveArea() {
     const Vec3 centre = cam->GetTargetPosOffsetFace(active_area_facing_offset);
     // A copy of the handles: switching objects can run their enable steps, which may add or
     // destroy selectables while we walk.
-    const std::vector<Ref<Selectable>> all = Selectable::GetAll();
+    const std::vector<Selectable*>& list = Selectable::GetAll();
+    const std::vector<Ref<Selectable>> all(list.begin(), list.end());
     for (const Ref<Selectable>& ref : all) {
         Selectable* s = ref.Get();
         if (!s) continue;
