@@ -118,7 +118,7 @@ Item* Item::GetByUID(const std::string& uid) {
 
 bool Item::CanMake(const ItemData* data) {
     // The world template must carry the item and its id, or the record would have no object.
-    if (!data || !data->item_prefab) return false;
+    if (!data || !data->item_prefab || !Engine::Current()) return false;
     const TemplateNode& root = data->item_prefab->Root();
     bool has_item = false, has_uid = false;
     for (auto& c : root.components) {

@@ -42,6 +42,16 @@ TEST_F(TheAudioTest, a_channel_is_made_on_first_use_as_a_child_object_and_never_
     EXPECT_EQ(audio->channels_volume.count(""), 0u);
 }
 
+TEST_F(TheAudioTest, a_channel_whose_object_was_destroyed_is_made_again_on_its_next_sound) {
+    audio->PlaySFX("item", hit.get(), 0.8f, true);
+    world.GetScene().DestroyNow(&audio->GetChannel("item")->GetSceneObject());
+    EXPECT_FALSE(audio->DoesChannelExist("item"));
+    audio->PlaySFX("item", chop.get(), 0.8f, false);
+    ASSERT_TRUE(audio->DoesChannelExist("item"));
+    EXPECT_EQ(audio->GetChannel("item")->clip, chop.get());
+    audio->RefreshVolume();  // no stale source is touched
+}
+
 TEST_F(TheAudioTest, priority_effects_cut_in_and_others_are_dropped_while_the_channel_is_busy) {
     audio->PlaySFX("craft", hit.get(), 0.8f, true);
     audio->PlaySFX("craft", chop.get(), 0.8f, true);  // same frame: only the second is heard

@@ -176,6 +176,30 @@ TEST_F(ActiveAreaTest, turning_off_objects_deactivates_the_whole_object_and_dont
     EXPECT_TRUE(far->IsActive());
 }
 
+// Destroys another object when switched off, as a world object's own disable step might.
+class DestroyOnDisable : public Component {
+public:
+    Ref<SceneObject> victim;
+
+protected:
+    void OnDisable() override {
+        if (SceneObject* v = victim.Get()) GetScene().DestroyNow(v);
+    }
+};
+
+TEST_F(ActiveAreaTest, a_selectable_destroyed_during_the_pass_is_skipped_safely) {
+    render = AddRender();
+    Selectable* first = At(100.f);
+    Selectable* second = At(120.f);
+    Selectable* third = At(130.f);
+    first->GetSceneObject().AddComponent<DestroyOnDisable>()->victim = &second->GetSceneObject();
+    render->turn_off_objects = true;
+    render->RefreshActiveArea();
+    EXPECT_EQ(Selectable::GetAll().size(), 2u);
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_FALSE(third->IsActive());
+}
+
 TEST_F(ActiveAreaTest, without_the_camera_rig_the_pass_is_skipped) {
     render = AddRender();
     Selectable* far = At(100.f);
