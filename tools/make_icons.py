@@ -62,6 +62,16 @@ def ellipse_box(cx, cy, hw, hh, angle):
     return inside
 
 
+def rounded(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return inside
+
+
 def ring(cx, cy, r0, r1):
     return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
 
@@ -188,6 +198,15 @@ ICONS = {
         (polygon((0.34, 0.28), (0.38, 0.12), (0.42, 0.28)), (230, 230, 230, 160)),
         (polygon((0.56, 0.28), (0.60, 0.08), (0.64, 0.28)), (230, 230, 230, 160)),
     ],
+    # Nine-slice frames for panels and buttons (white, tinted by the image colour): 32-pixel
+    # borders around a stretchable middle.
+    "panel_frame": [
+        (rounded(0.02, 0.02, 0.98, 0.98, 0.2), (255, 255, 255, 255)),
+    ],
+    "panel_outline": [
+        (rounded(0.02, 0.02, 0.98, 0.98, 0.2), (255, 255, 255, 255)),
+        (rounded(0.08, 0.08, 0.92, 0.92, 0.15), (0, 0, 0, 0)),
+    ],
     # The on-screen stick: a faint ring and its knob, white so that content can tint them.
     "stick_base": [
         (circle(0.5, 0.5, 0.46), (255, 255, 255, 40)),
@@ -213,6 +232,9 @@ def render(layers):
                     r = g = b = a = 0.0
                     for shape, (cr, cg, cb, ca) in layers:
                         if shape(x, y):
+                            if ca == 0:  # a fully transparent layer cuts a hole
+                                r = g = b = a = 0.0
+                                continue
                             fa = ca / 255.0
                             # "over" compositing, premultiplied
                             r = cr / 255.0 * fa + r * (1 - fa)
@@ -259,7 +281,10 @@ def main():
         for j in range(CELL):
             atlas[cy + j][cx:cx + CELL] = pixels[j * CELL:(j + 1) * CELL]
         with open(os.path.join(out_dir, name + ".json"), "w") as f:
-            json.dump({"$type": "Sprite", "texture": "UI/Icons/atlas", "rect": [cx, cy, CELL, CELL]}, f)
+            sprite = {"$type": "Sprite", "texture": "UI/Icons/atlas", "rect": [cx, cy, CELL, CELL]}
+            if name.startswith("panel_"):
+                sprite["border"] = [32, 32, 32, 32]
+            json.dump(sprite, f)
             f.write("\n")
     write_png(os.path.join(out_dir, "atlas.png"), width, height, atlas)
     print(f"{len(names)} icons in {out_dir}")

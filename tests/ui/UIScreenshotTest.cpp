@@ -130,7 +130,24 @@ TEST_F(UIScreenshotTest, the_read_panel_from_content_draws_its_title_text_and_bu
     std::string error;
     EXPECT_TRUE(
         Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_read_panel.png", w, h, px, error));
-    EXPECT_GE(ui_->DrawCalls(), 2);  // plain shapes and glyphs
+    EXPECT_GE(ui_->DrawCalls(), 2);  // sprites and glyphs
+
+    // On a portrait phone the box takes its portrait size.
+    renderer_->Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, 270, 600);
+    ui_->Render(world.GetScene(), 270, 600);
+    px = renderer_->ReadPixels(w, h);
+    ASSERT_EQ(h, 600);
+    EXPECT_TRUE(Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_read_panel_portrait.png", w, h,
+                                     px, error));
+    // The box (860 x 900 canvas units at about 0.28 pixels per unit) is dark at its centre and
+    // ends about 126 pixels above it.
+    auto dark = [&](int x, int y_from_top) {
+        const uint8_t* p = &px[(size_t(y_from_top) * w + x) * 4];
+        return p[0] + p[1] + p[2] < 150;
+    };
+    EXPECT_TRUE(dark(135, 300));
+    EXPECT_TRUE(dark(135, 300 - 100));
+    EXPECT_FALSE(dark(135, 300 - 140));
 }
 
 }  // namespace
