@@ -35,23 +35,23 @@ float WorldPixelsPerUnit(const Canvas& canvas) {
 void UIDrawList::Build(Scene& scene) {
     Clear();
     UIMesh mesh;
-    std::vector<Graphic*> items;
+    std::vector<CanvasItem> items;
     for (Canvas* canvas : Canvas::DrawOrder(scene)) {
-        canvas->UpdateLayout();
+        items.clear();
+        canvas->UpdateLayout(&items);
         Mat4 to_clip = canvas->CanvasToClip();
         Mat4 world_to_canvas = canvas->GetTransform().WorldToLocal();
         UIDrawContext ctx;
         ctx.pixels_per_unit = canvas->IsScreenSpace() ? canvas->ScaleFactor() : WorldPixelsPerUnit(*canvas);
         bool depth = !canvas->IsScreenSpace();
-        items.clear();
-        canvas->CollectGraphics(items);
-        for (Graphic* g : items) {
-            Color c = g->DrawColor();
+        for (const CanvasItem& item : items) {
+            Graphic* g = item.graphic;
+            const Color& tint = g->Tint();
+            Color c{g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b,
+                    g->color.a * tint.a * item.alpha};
             if (c.a <= 0.f) continue;
-            RectTransform* rect = g->Rect();
-            if (!rect) continue;
             mesh.Clear();
-            g->BuildMesh(mesh, rect->Rect(), c, ctx);
+            g->BuildMesh(mesh, item.local_rect, c, ctx);
             if (mesh.Empty()) continue;
             ++graphics;
             Mat4 m = to_clip * world_to_canvas * g->GetTransform().LocalToWorld();

@@ -70,6 +70,24 @@ void UIEventSystem::FrameStart() {
     if (Feed()) Feed()(*this);
 }
 
+void UIEventSystem::AddCanvas(Canvas* canvas) {
+    canvases_.emplace_back(canvas);
+}
+
+void UIEventSystem::RemoveCanvas(Canvas* canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Ref<Canvas>& r) { return !r || r.Get() == canvas; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> UIEventSystem::Canvases() {
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (auto& r : canvases_)
+        if (Canvas* c = r.Get(); c && !c->IsRemoved()) out.push_back(c);
+    return out;
+}
+
 void UIEventSystem::UpdateLayout() {
     for (Canvas* c : Canvas::DrawOrder(GetScene())) c->UpdateLayout();
 }
@@ -79,21 +97,17 @@ std::vector<UIHit> UIEventSystem::RaycastAll(const Vec2& screen) {
     std::vector<Canvas*> canvases = Canvas::DrawOrder(GetScene());
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
-        canvas->UpdateLayout();
+        std::vector<CanvasItem> items;
+        canvas->UpdateLayout(&items);
         Vec2 canvas_point;
         if (!canvas->ScreenToCanvas(screen, canvas_point)) continue;
         const Mat4& canvas_to_world = canvas->GetTransform().LocalToWorld();
-        std::vector<Graphic*> graphics;
-        canvas->CollectGraphics(graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->raycast_target) continue;
-            RectTransform* rect = graphic->Rect();
-            if (!rect) continue;
+        for (auto g = items.rbegin(); g != items.rend(); ++g) {
+            Graphic* graphic = g->graphic;
+            if (!graphic->raycast_target || !g->blocks_raycasts) continue;
             SceneObject& object = graphic->GetSceneObject();
-            if (!CanvasGroup::BlocksRaycastsAt(object)) continue;
             Vec2 local(object.GetTransform().WorldToLocal() * canvas_to_world * Vec4(canvas_point, 0.f, 1.f));
-            if (!rect->Rect().Contains(local) || !graphic->HitLocal(local)) continue;
+            if (!g->local_rect.Contains(local) || !graphic->HitLocal(local)) continue;
             hits.push_back({Ref<SceneObject>(&object), Ref<Graphic>(graphic), Ref<Canvas>(canvas), local});
         }
     }

@@ -61,6 +61,12 @@ public:
 
     static constexpr int kMousePointer = -1;
 
+    // The scene's canvases, kept by the canvases themselves (creation and removal), so that
+    // finding them costs nothing per query.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    std::vector<Canvas*> Canvases();
+
 private:
     struct PointerState {
         Vec2 position{0.f};
@@ -74,6 +80,7 @@ private:
     SceneObject* HandlerObject(const std::vector<Ref<SceneObject>>& chain) const;
 
     std::map<int, PointerState> pointers_;
+    std::vector<Ref<Canvas>> canvases_;
     bool any_over_ui_ = false;
 };
 
