@@ -22,6 +22,7 @@
 #include "world/Item.h"
 #include "world/Selectable.h"
 #include "engine/content/Fields.h"
+#include "engine/core/Scene.h"
 #include "game/GameLinks.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
@@ -101,6 +102,12 @@ void RegisterGameTypes() {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
     TheAudio::LinkGameLoop();
+
+    // Roots the game loop makes from its templates when the scene has none.
+    GameLinks::scene_has_hud = [](Scene& scene) { return scene.FindComponent<TheUI>(true) != nullptr; };
+    GameLinks::scene_has_action_selector = [](Scene& scene) {
+        return scene.FindComponent<ActionSelector>(true) != nullptr;
+    };
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
