@@ -17,6 +17,7 @@ class Probe : public Component {
 public:
     std::string name = "probe";
     std::function<void(Probe&)> on_update;
+    std::function<void(Probe&)> on_remove;
 
 protected:
     void OnCreate() override { Log("create"); }
@@ -29,7 +30,10 @@ protected:
     void FixedUpdate() override { Log("fixed"); }
     void OnEnable() override { Log("enable"); }
     void OnDisable() override { Log("disable"); }
-    void OnRemove() override { Log("remove"); }
+    void OnRemove() override {
+        Log("remove");
+        if (on_remove) on_remove(*this);
+    }
 
 private:
     void Log(const char* step) { g_events.push_back(name + ":" + step); }
@@ -212,6 +216,35 @@ TEST_F(LifecycleTest, scene_teardown_runs_every_removal_step) {
     }
     EXPECT_EQ(Count("x:remove"), 1u);
     EXPECT_EQ(Count("y:remove"), 1u);
+}
+
+TEST_F(LifecycleTest, what_a_removal_step_makes_on_its_dying_object_goes_with_it) {
+    Scene& scene = world.GetScene();
+    SceneObject* dying = scene.CreateObject("dying");
+    SceneObject* carried = scene.CreateObject("carried", dying);
+    SceneObject* keeper = scene.CreateObject("keeper");
+    Probe* p = Add(dying, "dying");
+    bool escaped = true;
+    p->on_remove = [&](Probe& self) {
+        SceneObject& o = self.GetSceneObject();
+        Add(scene.CreateObject("spark", &o), "spark");  // an effect left behind
+        Add(&o, "late");                                // a component added to the dying object
+        escaped = carried->GetTransform().SetParent(&keeper->GetTransform());
+    };
+    scene.DestroyNow(dying);
+    world.Frames(1);
+    // Every creation step has its removal step, so class-wide lists forget what was made.
+    auto ending = [](const std::string& step) {
+        return std::count_if(g_events.begin(), g_events.end(), [&](const std::string& e) {
+            return e.size() > step.size() && e.compare(e.size() - step.size(), step.size(), step) == 0;
+        });
+    };
+    EXPECT_EQ(ending(":create"), ending(":remove"));
+    EXPECT_EQ(scene.FindObject("spark", true), nullptr);
+    for (auto& o : scene.Objects()) EXPECT_NE(o->Name(), "spark");
+    EXPECT_FALSE(escaped);
+    EXPECT_TRUE(keeper->GetTransform().Children().empty());
+    EXPECT_EQ(scene.Objects().size(), 1u);  // only the keeper
 }
 
 TEST(TransformTest, set_parent_keeps_world_placement_or_local_placement_as_asked) {
