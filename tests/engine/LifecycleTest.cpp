@@ -166,9 +166,10 @@ TEST_F(LifecycleTest, destroy_runs_at_end_of_frame_or_after_its_delay_and_handle
 TEST_F(LifecycleTest, destroy_now_during_a_frame_is_safe_for_the_rest_of_that_frame) {
     Scene& scene = world.GetScene();
     Probe* killer = Add(scene.CreateObject("killer"), "killer");
-    SceneObject* victim = scene.CreateObject("victim");
-    Add(victim, "victim");
-    killer->on_update = [&](Probe&) { scene.DestroyNow(victim); };
+    Ref<SceneObject> victim = scene.CreateObject("victim");
+    Add(victim.Get(), "victim");
+    // A handle: the raw pointer would dangle in the second frame, once the victim is freed.
+    killer->on_update = [&](Probe&) { scene.DestroyNow(victim.Get()); };
     world.Frames(2);
     EXPECT_EQ(Count("victim:update"), 0u);
     EXPECT_EQ(Count("victim:remove"), 1u);
