@@ -11,7 +11,7 @@ const NrbfValue& NrbfGraph::Resolve(const NrbfValue& v) const {
 }
 
 const NrbfValue& NrbfGraph::Find(int32_t id) const {
-    static const NrbfValue none;
+    static const NrbfValue none{};
     if (id > 0 && static_cast<size_t>(id) < by_small_id_.size()) return by_small_id_[id];
     if (id < 0 && id != INT32_MIN && static_cast<size_t>(-id) < by_small_negative_id_.size())
         return by_small_negative_id_[-id];
