@@ -12,15 +12,31 @@
 #include "data/PlantData.h"
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
+#include "state/UniqueID.h"
+#include "ui/ActionSelector.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
+#include "ui/TheUI.h"
+#include "world/Destructible.h"
+#include "world/Item.h"
+#include "world/Selectable.h"
 #include "engine/content/Fields.h"
+#include "engine/core/Scene.h"
 #include "game/GameLinks.h"
+#include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "game/TheRender.h"
+#include "player/JoystickMobile.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
 #include "ui/UIPanel.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 
@@ -44,7 +60,22 @@ void RegisterGameTypes() {
 
     // Components
     r.AddComponent<TheData>("TheData");
+    r.AddComponent<TheAudio>("TheAudio");
+    r.AddComponent<PlayAudioAnim>("PlayAudioAnim");
+    r.AddComponent<TheRender>("TheRender");
+    r.AddComponent<PlayerControls>("PlayerControls");
+    r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddComponent<JoystickMobile>("JoystickMobile");
+    r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
+    r.AddComponent<Selectable>("Selectable");
+    r.AddComponent<Destructible>("Destructible");
+    r.AddComponent<Item>("Item");
+    r.AddComponent<ItemSlot>("ItemSlot");
+    r.AddComponent<InventoryBar>("InventoryBar");
+    r.AddComponent<EquipBar>("EquipBar");
+    r.AddComponent<TheUI>("TheUI");
+    r.AddComponent<ActionSelector>("ActionSelector");
     r.AddComponent<TheGame>("TheGame");
     r.AddComponent<TheCamera>("TheCamera");
     r.AddComponent<PlayerCharacter>("PlayerCharacter");
@@ -70,6 +101,16 @@ void RegisterGameTypes() {
     GameLinks::camera_move_to = [](const Vec3& pos) {
         if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
     };
+    TheAudio::LinkGameLoop();
+
+    // Roots the game loop makes from its templates when the scene has none.
+    GameLinks::scene_has_hud = [](Scene& scene) { return scene.FindComponent<TheUI>(true) != nullptr; };
+    GameLinks::scene_has_action_selector = [](Scene& scene) {
+        return scene.FindComponent<ActionSelector>(true) != nullptr;
+    };
+
+    // World objects the game loop makes again at scene start.
+    GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
 
     // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {

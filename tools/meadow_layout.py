@@ -8,7 +8,7 @@ import sys
 
 rng = random.Random(7)
 objects = []
-taken = [(0.0, 0.0, 7.0)]  # keep the start clearing free
+taken = [(0.0, 0.0, 4.5)]  # keep the start clearing free
 
 
 def free(x, z, r):
@@ -30,11 +30,13 @@ def scatter(template, count, radius, spacing, scale=(0.8, 1.3)):
         placed += 1
         objects.append({"template": "Templates/" + template, "name": f"{template}{placed}",
                         "position": [x, 0, z], "rotation": [0, round(rng.uniform(0, 360)), 0],
-                        "scale": [s, s, s]})
+                        "scale": [s, s, s],
+                        # scene-placed world objects need a fixed id for the removed-object record
+                        "overrides": {"UniqueID": {"unique_id": f"meadow_{template}{placed}"}}})
 
 
-scatter("Tree", 45, 60, 2.2)
-scatter("RoundTree", 25, 60, 2.4)
-scatter("Rock", 30, 55, 1.5, (0.6, 1.5))
-scatter("Bush", 35, 50, 1.2)
+scatter("Tree", 60, 48, 2.2)
+scatter("RoundTree", 30, 48, 2.4)
+scatter("Rock", 35, 45, 1.5, (0.6, 1.5))
+scatter("Bush", 45, 40, 1.2)
 json.dump(objects, sys.stdout, indent=None)

@@ -13,6 +13,7 @@
 #include <DetourTileCacheBuilder.h>
 #include <Recast.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -143,19 +144,29 @@ bool NavMesh::Build(const NavMeshBuildSettings& settings) {
     return Build(settings, CollectGeometry(GetScene(), settings));
 }
 
-bool NavMesh::Build(const NavMeshBuildSettings& s, const NavGeometry& geo) {
-    settings_ = s;
+bool NavMesh::Build(const NavMeshBuildSettings& settings, const NavGeometry& geo) {
+    settings_ = settings;
     impl_->Reset();
+    // Content may give any numbers; keep them inside what Recast can build.
+    NavMeshBuildSettings s = settings;
+    s.agent_radius = std::clamp(s.agent_radius, 0.f, 10.f);
+    s.cell_height = std::max(s.cell_height, 0.02f);
+    s.agent_height = std::max(s.agent_height, s.cell_height * 3.f);
+    s.agent_climb = std::max(s.agent_climb, 0.f);
+    s.agent_slope = std::clamp(s.agent_slope, 0.f, 89.f);
+    // A tile and its border must fit a layer of at most 255 cells a side.
+    s.cell_size = std::max({s.cell_size, 0.05f, s.agent_radius / 50.f});
     size_t tri_count = geo.indices.size() / 3;
     if (tri_count == 0 || geo.areas.size() < tri_count) return false;
     if (std::none_of(geo.areas.begin(), geo.areas.end(), [](uint8_t a) { return a != 0; })) return false;
     for (int i : geo.indices)
         if (i < 0 || static_cast<size_t>(i) >= geo.vertices.size()) return false;
 
-    const float cs = std::max(s.cell_size, 0.01f);
-    const float ch = std::max(s.cell_height, 0.01f);
-    const int tile_size =
-        std::clamp(s.tile_size, 16, 255 - 2 * (static_cast<int>(std::ceil(s.agent_radius / cs)) + 3));
+    const float cs = s.cell_size;
+    const float ch = s.cell_height;
+    const int border = static_cast<int>(std::ceil(s.agent_radius / cs)) + 3;
+    const int max_tile = 255 - 2 * border;
+    int tile_size = std::clamp(s.tile_size, 16, max_tile);
 
     Bounds bounds{geo.vertices[geo.indices[0]], geo.vertices[geo.indices[0]]};
     for (int i : geo.indices) bounds.Encapsulate(geo.vertices[i]);
@@ -164,6 +175,17 @@ bool NavMesh::Build(const NavMeshBuildSettings& s, const NavGeometry& geo) {
 
     int gw = 0, gh = 0;
     rcCalcGridSize(bmin, bmax, cs, &gw, &gh);
+    // Tile references have 14 bits: large scenes get larger tiles.
+    auto tiles = [&](int size) {
+        return ((gw + size - 1) / size) * ((gh + size - 1) / size) * kLayersPerTile;
+    };
+    while (tiles(tile_size) > (1 << 14) && tile_size < max_tile)
+        tile_size = std::min(max_tile, tile_size * 2);
+    if (tiles(tile_size) > (1 << 14)) {
+        Log::Error("navigation mesh of scene '" + GetScene().Name() + "': " + std::to_string(gw) + " x " +
+                   std::to_string(gh) + " cells are too many; raise cell_size");
+        return false;
+    }
     const int tw = (gw + tile_size - 1) / tile_size;
     const int th = (gh + tile_size - 1) / tile_size;
     const float tcs = tile_size * cs;

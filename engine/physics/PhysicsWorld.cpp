@@ -554,6 +554,10 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 float QueryLength(float max_distance) {
     if (!(max_distance > 0.f)) return 0.f;
     return std::min(max_distance, 1e5f);
@@ -563,6 +567,7 @@ float QueryLength(float max_distance) {
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
                            const QueryFilter& filter) {
+    if (!Finite(origin) || !Finite(direction)) return false;
     Vec3 dir = Math::Normalized(direction);
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return false;
@@ -584,6 +589,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
                                                  float max_distance, const QueryFilter& filter) {
     std::vector<RaycastHit> out;
+    if (!Finite(origin) || !Finite(direction)) return out;
     Vec3 dir = Math::Normalized(direction);
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return out;
@@ -647,7 +653,7 @@ static std::vector<Collider*> RunOverlap(btDiscreteDynamicsWorld& world, btColli
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& half_extents,
                                                 const QueryFilter& filter) {
     Vec3 h = glm::abs(half_extents);
-    if (!(h.x > 0.f && h.y > 0.f && h.z > 0.f)) return {};
+    if (!Finite(center) || !Finite(h) || !(h.x > 0.f && h.y > 0.f && h.z > 0.f)) return {};
     Sync();
     btBoxShape shape(ToBt(h));
     shape.setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f));
@@ -656,7 +662,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
                                                    const QueryFilter& filter) {
-    if (!(radius > 0.f)) return {};
+    if (!Finite(center) || !(radius > 0.f) || !std::isfinite(radius)) return {};
     Sync();
     btSphereShape shape(radius);
     return RunOverlap(impl_->world, shape, center, [&](const Collider* c) { return Accept(c, filter); });

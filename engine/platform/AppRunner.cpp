@@ -17,6 +17,8 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/UIRenderer.h"
+#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
@@ -47,15 +49,18 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
     const bool offscreen = !o.screenshot.empty();
     const bool fixed_time = o.headless || offscreen;
     Input::SetScreenSize(o.width, o.height);
+    UIScreen::SetSize(o.width, o.height);
     Input::Reset();
 
     Window window;
     GLRenderer renderer;
+    UIRenderer ui;
     if (!o.headless) {
         // Screenshots need no display: Mesa's software renderer draws into an offscreen surface.
         if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        if (!window.Open(o.title, o.width, o.height, !offscreen, error) || !renderer.Init(error)) {
+        if (!window.Open(o.title, o.width, o.height, !offscreen, error) || !renderer.Init(error) ||
+            !ui.Init(error)) {
             std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
             return 1;
         }
@@ -92,6 +97,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         } else {
             renderer.Clear(world.sky_color, w, h);
         }
+        ui.Render(scene, w, h);  // the interface over the 3D frame, so screenshots include it
         renderer.Present(w, h);
         window.Swap();
         if (o.stats && !fixed_time && engine.Now() >= next_stats) {

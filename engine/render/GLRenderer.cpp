@@ -395,7 +395,9 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
     glBindFramebuffer(GL_FRAMEBUFFER, d.frame_fbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    const Color sky = world.sky_color;
+    // The sky dims with the ambient light, so nights are dark up there too (and in the fog).
+    const float sky_light = std::clamp(world.ambient_intensity, 0.f, 1.f);
+    const Color sky{world.sky_color.r * sky_light, world.sky_color.g * sky_light, world.sky_color.b * sky_light, 1.f};
     glClearColor(sky.r, sky.g, sky.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

@@ -20,6 +20,7 @@ public:
 
     // A mesh made in code (runtime-built meshes); null goes back to the model or primitive.
     void SetMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
+    const MeshPtr& GetMesh() const { return mesh_; }
 
     struct Part {
         MeshPtr mesh;

@@ -148,6 +148,32 @@ uniform sampler2D u_texture;
 void main() { frag_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
+// The interface: triangles already in clip space; glyph atlases hold coverage in red.
+const char* kUIVertex = R"(
+layout(location = 0) in vec4 a_clip;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = a_clip;
+}
+)";
+const char* kUIFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+uniform int u_glyphs;
+void main() {
+    vec4 t = texture(u_texture, v_uv);
+    if (u_glyphs == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    frag_color = v_color * t;
+}
+)";
+
 }  // namespace
 
 const std::vector<Shaders::Program>& Shaders::All() {
@@ -155,6 +181,7 @@ const std::vector<Shaders::Program>& Shaders::All() {
         {"lit", LitVertex(), kLitFragment},
         {"depth", DepthVertex(), kDepthFragment},
         {"blit", kBlitVertex, kBlitFragment},
+        {"ui", kUIVertex, kUIFragment},
     };
     return programs;
 }

@@ -5,15 +5,22 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutDriver.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 
 void Canvas::OnCreate() {
     if (!GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
+    UIEventSystem::Of(GetScene()).AddCanvas(this);
+}
+
+void Canvas::OnRemove() {
+    UIEventSystem::Of(GetScene()).RemoveCanvas(this);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -87,28 +94,44 @@ void Canvas::PlaceCanvas() {
 }
 
 namespace {
-void LayoutTree(SceneObject& object, Canvas& canvas) {
+// One pass over the tree: layout drivers, rectangles (each from its parent's, computed once),
+// canvas group state and the graphics in drawing order.
+void Walk(SceneObject& object, Canvas& canvas, const UIRect* parent_rect, float alpha, bool blocks,
+          std::vector<CanvasItem>* items) {
     if (!object.ActiveInHierarchy()) return;
-    std::vector<LayoutDriver*> drivers;
-    object.GetComponents<LayoutDriver>(drivers);
-    for (LayoutDriver* d : drivers)
-        if (auto* c = dynamic_cast<Component*>(d); c && c->Enabled()) d->DriveLayout(canvas);
-    if (RectTransform* r = object.GetComponent<RectTransform>()) r->ApplyLayout();
-    for (Transform* child : object.GetTransform().Children()) LayoutTree(child->GetSceneObject(), canvas);
-}
-
-void Collect(SceneObject& object, std::vector<Graphic*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    for (auto& c : object.Components())
-        if (!c->IsRemoved() && c->Enabled())
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
-    for (Transform* child : object.GetTransform().Children()) Collect(child->GetSceneObject(), out);
+    RectTransform* rect = object.GetComponent<RectTransform>();
+    UIRect own{};
+    if (rect) {
+        for (const RectTransform::Part& p : rect->Parts()) {
+            Component* c = p.component.Get();
+            if (c && c->Enabled() && p.kind == RectTransform::kDriverPart)
+                static_cast<LayoutDriver*>(p.part)->DriveLayout(canvas);
+        }
+        for (const RectTransform::Part& p : rect->Parts()) {
+            Component* c = p.component.Get();
+            if (!c || !c->Enabled() || p.kind != RectTransform::kGroupPart) continue;
+            auto* g = static_cast<CanvasGroup*>(p.part);
+            alpha = g->ignore_parent_groups ? g->alpha : alpha * g->alpha;
+            blocks = g->ignore_parent_groups ? g->blocks_raycasts : blocks && g->blocks_raycasts;
+        }
+        own = parent_rect ? rect->RectFromParent(*parent_rect) : rect->Rect();
+        if (parent_rect) rect->ApplyLayoutIn(*parent_rect);
+        if (items)
+            for (const RectTransform::Part& p : rect->Parts()) {
+                Component* c = p.component.Get();
+                if (c && c->Enabled() && p.kind == RectTransform::kGraphicPart)
+                    items->push_back({static_cast<Graphic*>(p.part), rect, own, alpha, blocks});
+            }
+    }
+    const UIRect* child_parent = rect ? &own : nullptr;
+    for (Transform* child : object.GetTransform().Children())
+        Walk(child->GetSceneObject(), canvas, child_parent, alpha, blocks, items);
 }
 }  // namespace
 
-void Canvas::UpdateLayout() {
+void Canvas::UpdateLayout(std::vector<CanvasItem>* items) {
     PlaceCanvas();
-    LayoutTree(GetSceneObject(), *this);
+    Walk(GetSceneObject(), *this, nullptr, 1.f, true, items);
 }
 
 bool Canvas::ScreenToCanvas(const Vec2& screen, Vec2& canvas_pos) const {
@@ -160,14 +183,16 @@ Mat4 Canvas::CanvasToClip() const {
     return cam->ProjectionMatrix() * cam->ViewMatrix() * GetTransform().LocalToWorld();
 }
 
-void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
-    Collect(GetSceneObject(), out);
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) {
+    std::vector<CanvasItem> items;
+    UpdateLayout(&items);
+    for (auto& i : items) out.push_back(i.graphic);
 }
 
 std::vector<Canvas*> Canvas::DrawOrder(Scene& scene) {
     std::vector<Canvas*> all;
-    for (Canvas* c : scene.FindComponents<Canvas>())
-        if (c->Enabled() && c->IsRootCanvas()) all.push_back(c);
+    for (Canvas* c : UIEventSystem::Of(scene).Canvases())
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) all.push_back(c);
     std::vector<Canvas*> world, screen;
     for (Canvas* c : all) (c->IsScreenSpace() ? screen : world).push_back(c);
     Camera* cam = Camera::Main();

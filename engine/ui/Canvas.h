@@ -12,6 +12,15 @@ class Graphic;
 class RectTransform;
 class Scene;
 
+// A graphic found by a canvas walk, with what its canvas groups make of it.
+struct CanvasItem {
+    Graphic* graphic = nullptr;
+    RectTransform* rect = nullptr;
+    UIRect local_rect;            // the rectangle in its own space
+    float alpha = 1.f;            // product of the groups' alpha
+    bool blocks_raycasts = true;  // every group above lets the pointer stop here
+};
+
 // How a canvas is placed: over the screen in pixels, in front of a camera (screen-sized, but
 // in the 3D world so that its elements have world positions), or freely in the scene.
 enum class CanvasRenderMode { Overlay = 0, Camera = 1, World = 2 };
@@ -64,8 +73,10 @@ public:
 
     // Sets the canvas object's size and placement from the screen (screen canvases).
     void PlaceCanvas();
-    // Runs layout drivers and places every rectangle of the tree, top-down.
-    void UpdateLayout();
+    // Runs layout drivers and places every rectangle of the tree, top-down; with items, also
+    // lists the graphics in drawing order (parents before children, siblings in order),
+    // leaving out inactive objects and disabled graphics.
+    void UpdateLayout(std::vector<CanvasItem>* items = nullptr);
 
     // Screen pixels to canvas positions (the canvas rectangle's local space, origin at its
     // pivot) and back. False when the point cannot be on the canvas (behind a world canvas).
@@ -74,9 +85,8 @@ public:
     // The projection from canvas positions to clip space, for drawing.
     Mat4 CanvasToClip() const;
 
-    // The graphics of the tree in drawing order (parents before children, siblings in order);
-    // inactive objects and disabled graphics are left out.
-    void CollectGraphics(std::vector<Graphic*>& out) const;
+    // The graphics of the tree in drawing order, after laying it out.
+    void CollectGraphics(std::vector<Graphic*>& out);
 
     // Root canvases of a scene in drawing order: world canvases first (farthest first), then
     // screen canvases by sort order (ties by creation).
@@ -84,6 +94,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnRemove() override;
 };
 
 }  // namespace Tarnwick

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Tarnwick {
 namespace {
@@ -22,6 +23,10 @@ void ForGroups(SceneObject& object, F&& f) {
     }
 }
 }  // namespace
+
+void CanvasGroup::OnCreate() {
+    RectTransform::On(GetSceneObject()).AddPart(this, RectTransform::kGroupPart, this);
+}
 
 float CanvasGroup::AlphaOf(SceneObject& object) {
     float a = 1.f;

@@ -27,6 +27,10 @@ public:
     static float AlphaOf(SceneObject& object);
     static bool InteractableAt(SceneObject& object);
     static bool BlocksRaycastsAt(SceneObject& object);
+
+protected:
+    // Creation: registers with the object's rectangle (adding one when missing).
+    void OnCreate() override;
 };
 
 }  // namespace Tarnwick

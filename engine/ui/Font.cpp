@@ -168,6 +168,8 @@ FontAtlas::FontAtlas(const Font& font, int pixel_height)
     while (width_ < pixel_height * 8 && width_ < 4096) width_ *= 2;
     height_ = width_ / 2;
     pixels_.assign(size_t(width_) * height_, 0);
+    static uint64_t next_serial = 0;
+    serial_ = ++next_serial;
 }
 
 void FontAtlas::Grow() {

@@ -49,6 +49,7 @@ public:
     int Height() const { return height_; }
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
     uint64_t Version() const { return version_; }  // bumped when pixels change
+    uint64_t Serial() const { return serial_; }    // unique among all atlases of a run
     int PixelHeight() const { return pixel_height_; }
     float Scale() const { return scale_; }  // font units to pixels
 
@@ -64,6 +65,7 @@ private:
     int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     uint64_t version_ = 1;
+    uint64_t serial_ = 0;
 };
 
 // One laid-out glyph in the rectangle's space.

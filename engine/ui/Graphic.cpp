@@ -7,7 +7,7 @@
 namespace Tarnwick {
 
 void Graphic::OnCreate() {
-    if (!GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
+    RectTransform::On(GetSceneObject()).AddPart(this, RectTransform::kGraphicPart, this);
 }
 
 RectTransform* Graphic::Rect() const {

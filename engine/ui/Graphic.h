@@ -38,6 +38,8 @@ public:
     virtual bool HitLocal(const Vec2& local) const { return true; }
 
 protected:
+    // Creation: registers with the object's rectangle (adding one when missing), which is how
+    // canvases find their graphics; an override must call it.
     void OnCreate() override;
 
 private:

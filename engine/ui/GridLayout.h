@@ -32,6 +32,9 @@ public:
     // Columns and rows used for n children.
     void GridSize(int n, int& columns, int& rows) const;
     void DriveLayout(Canvas& canvas) override;
+
+protected:
+    void OnCreate() override { RegisterDriver(this); }
 };
 
 }  // namespace Tarnwick

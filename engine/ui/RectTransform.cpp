@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -8,14 +9,30 @@
 
 namespace Tarnwick {
 
+void RectTransform::AddPart(Component* component, PartKind kind, void* part) {
+    parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [](const Part& p) { return !p.component; }),
+                 parts_.end());
+    parts_.push_back({Ref<Component>(component), kind, part});
+}
+
+RectTransform& RectTransform::On(SceneObject& object) {
+    if (RectTransform* r = object.GetComponent<RectTransform>()) return *r;
+    return *object.AddComponent<RectTransform>();
+}
+
 RectTransform* RectTransform::ParentRect() const {
     SceneObject* parent = GetSceneObject().Parent();
     return parent ? parent->GetComponent<RectTransform>() : nullptr;
 }
 
 UIRect RectTransform::Rect() const {
-    Vec2 size = size_delta;
-    if (RectTransform* p = ParentRect()) size += (anchor_max - anchor_min) * p->Rect().Size();
+    if (RectTransform* p = ParentRect()) return RectFromParent(p->Rect());
+    Vec2 min = -pivot * size_delta;
+    return {min, min + size_delta};
+}
+
+UIRect RectTransform::RectFromParent(const UIRect& parent) const {
+    Vec2 size = size_delta + (anchor_max - anchor_min) * parent.Size();
     Vec2 min = -pivot * size;
     return {min, min + size};
 }
@@ -36,8 +53,13 @@ void RectTransform::SetSize(const Vec2& size) {
 }
 
 void RectTransform::ApplyLayout() {
-    if (!ParentRect()) return;
-    Vec2 p = PivotInParent();
+    if (RectTransform* parent = ParentRect()) ApplyLayoutIn(parent->Rect());
+}
+
+void RectTransform::ApplyLayoutIn(const UIRect& pr) {
+    Vec2 a0 = pr.PointAt(anchor_min);
+    Vec2 a1 = pr.PointAt(anchor_max);
+    Vec2 p = a0 + (a1 - a0) * pivot + anchored_position;
     Transform& t = GetTransform();
     Vec3 current = t.LocalPosition();
     if (current.x != p.x || current.y != p.y) t.SetLocalPosition(Vec3(p, current.z));
@@ -50,12 +72,10 @@ void RectTransform::ApplyLayoutChain() {
     if (canvas) canvas->PlaceCanvas();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         // Layout drivers above (a grid on the parent, an orientation layout) decide the settings.
-        if (canvas) {
-            std::vector<LayoutDriver*> drivers;
-            (*it)->GetSceneObject().GetComponents<LayoutDriver>(drivers);
-            for (LayoutDriver* d : drivers)
-                if (auto* c = dynamic_cast<Component*>(d); c && c->Enabled()) d->DriveLayout(*canvas);
-        }
+        if (canvas)
+            for (const Part& p : (*it)->parts_)
+                if (Component* c = p.component.Get(); c && c->Enabled() && p.kind == kDriverPart)
+                    static_cast<LayoutDriver*>(p.part)->DriveLayout(*canvas);
         (*it)->ApplyLayout();
     }
 }
@@ -112,6 +132,18 @@ void RectTransform::KeepInside(RectTransform& area) {
     }
     anchored_position += Vec2(local_shift);
     ApplyLayout();
+}
+
+bool RectTransform::PlacePivotAtScreenPoint(const Vec2& screen) {
+    RectTransform* p = ParentRect();
+    if (!p) return false;
+    Vec2 in_parent;
+    if (!p->ScreenPointToLocal(screen, in_parent)) return false;
+    UIRect pr = p->Rect();
+    Vec2 a0 = pr.PointAt(anchor_min), a1 = pr.PointAt(anchor_max);
+    anchored_position = in_parent - (a0 + (a1 - a0) * pivot);
+    ApplyLayout();
+    return true;
 }
 
 Canvas* RectTransform::GetCanvas() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -8,6 +9,9 @@
 namespace Tarnwick {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class LayoutDriver;
 
 // The rectangle of an interface element inside its parent's rectangle. Anchors are fractions
 // of the parent rectangle (min and max corner); the pivot is the fraction of this rectangle
@@ -33,6 +37,8 @@ public:
     RectTransform* ParentRect() const;
     // This rectangle in its own local space (origin at the pivot).
     UIRect Rect() const;
+    // The same, given the parent's rectangle (saves walking up during a layout pass).
+    UIRect RectFromParent(const UIRect& parent) const;
     Vec2 Size() const { return Rect().Size(); }
     // Where the pivot lies in the parent rectangle's local space.
     Vec2 PivotInParent() const;
@@ -42,6 +48,7 @@ public:
     // Writes this rectangle's placement into the transform (the canvas does it each layout
     // pass; call it after changing settings when world positions are needed at once).
     void ApplyLayout();
+    void ApplyLayoutIn(const UIRect& parent);
     // Lays out this rectangle and the ones above it, top-down.
     void ApplyLayoutChain();
 
@@ -54,11 +61,31 @@ public:
     // inside `area`; a rectangle larger than the area is aligned to the area's left or top edge.
     void KeepInside(RectTransform& area);
 
+    // Sets anchored_position so that the pivot sits under a screen point; false (and no
+    // change) when the point cannot be on the canvas.
+    bool PlacePivotAtScreenPoint(const Vec2& screen);
+
     // The canvas this rectangle is drawn on: the nearest one at or above it.
     Canvas* GetCanvas() const;
     // The screen point in this rectangle's local space; false when it cannot be seen.
     bool ScreenPointToLocal(const Vec2& screen, Vec2& local);
     bool ContainsScreenPoint(const Vec2& screen);
+
+    // The interface parts of this object (graphics, canvas groups, layout drivers) register
+    // here at creation, so that layout and drawing passes find them without searching.
+    enum PartKind { kGraphicPart, kGroupPart, kDriverPart };
+    struct Part {
+        Ref<Component> component;
+        PartKind kind;
+        void* part;  // Graphic*, CanvasGroup* or LayoutDriver*, by kind
+    };
+    void AddPart(Component* component, PartKind kind, void* part);
+    const std::vector<Part>& Parts() const { return parts_; }
+    // The rectangle of an object, added when it has none.
+    static RectTransform& On(SceneObject& object);
+
+private:
+    std::vector<Part> parts_;
 };
 
 }  // namespace Tarnwick

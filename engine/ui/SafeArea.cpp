@@ -1,5 +1,6 @@
 #include "engine/ui/SafeArea.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIScreen.h"
@@ -30,7 +31,12 @@ void Apply(RectTransform& r, const RectSettings& s) {
 }
 }  // namespace
 
+void LayoutDriver::RegisterDriver(Component* self) {
+    RectTransform::On(self->GetSceneObject()).AddPart(self, RectTransform::kDriverPart, this);
+}
+
 void OrientationLayout::OnCreate() {
+    RegisterDriver(this);
     if (RectTransform* r = GetComponent<RectTransform>()) {
         landscape_ = Capture(*r);
         captured_ = true;

@@ -11,6 +11,9 @@ class SafeArea : public Component, public LayoutDriver {
 public:
     static void Describe(Fields<SafeArea>&) {}
     void DriveLayout(Canvas& canvas) override;
+
+protected:
+    void OnCreate() override { RegisterDriver(this); }
 };
 
 // Rectangle settings for one orientation.

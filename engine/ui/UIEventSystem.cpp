@@ -3,16 +3,18 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
 std::function<void(UIEventSystem&)>& Feed() {
-    static std::function<void(UIEventSystem&)> feed;
+    static std::function<void(UIEventSystem&)> feed = &UIEventSystem::FeedFromInput;
     return feed;
 }
 
@@ -37,9 +39,53 @@ void UIEventSystem::SetInputFeed(std::function<void(UIEventSystem&)> feed) {
     Feed() = std::move(feed);
 }
 
+void UIEventSystem::FeedFromInput(UIEventSystem& events) {
+    UIScreen::SetSize(Input::ScreenWidth(), Input::ScreenHeight());
+    // Fingers are pointers of their own; while any is down the mouse (which mirrors the first
+    // finger as its left button) is left out, so that one tap is one click.
+    int count = Input::TouchCount();
+    std::vector<int> down;
+    for (int i = 0; i < count; ++i) {
+        Touch t = Input::GetTouch(i);
+        down.push_back(t.id);
+        events.ProcessPointer(t.id, t.position, 1u, true);
+    }
+    std::vector<int> gone;
+    for (auto& [id, state] : events.pointers_)
+        if (id != kMousePointer && std::find(down.begin(), down.end(), id) == down.end()) gone.push_back(id);
+    for (int id : gone) events.EndPointer(id);
+    if (count > 0 || !gone.empty()) return;
+    unsigned held = 0;
+    for (int b = 0; b < 3; ++b)
+        if (Input::GetMouseButton(b)) held |= 1u << b;
+    events.ProcessPointer(kMousePointer, Input::MousePosition(), held, false);
+}
+
+std::function<void(UIEventSystem&)> UIEventSystem::DefaultInputFeed() {
+    return &UIEventSystem::FeedFromInput;
+}
+
 void UIEventSystem::FrameStart() {
     any_over_ui_ = false;
     if (Feed()) Feed()(*this);
+}
+
+void UIEventSystem::AddCanvas(Canvas* canvas) {
+    canvases_.emplace_back(canvas);
+}
+
+void UIEventSystem::RemoveCanvas(Canvas* canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Ref<Canvas>& r) { return !r || r.Get() == canvas; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> UIEventSystem::Canvases() {
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (auto& r : canvases_)
+        if (Canvas* c = r.Get(); c && !c->IsRemoved()) out.push_back(c);
+    return out;
 }
 
 void UIEventSystem::UpdateLayout() {
@@ -51,21 +97,17 @@ std::vector<UIHit> UIEventSystem::RaycastAll(const Vec2& screen) {
     std::vector<Canvas*> canvases = Canvas::DrawOrder(GetScene());
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
-        canvas->UpdateLayout();
+        std::vector<CanvasItem> items;
+        canvas->UpdateLayout(&items);
         Vec2 canvas_point;
         if (!canvas->ScreenToCanvas(screen, canvas_point)) continue;
         const Mat4& canvas_to_world = canvas->GetTransform().LocalToWorld();
-        std::vector<Graphic*> graphics;
-        canvas->CollectGraphics(graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->raycast_target) continue;
-            RectTransform* rect = graphic->Rect();
-            if (!rect) continue;
+        for (auto g = items.rbegin(); g != items.rend(); ++g) {
+            Graphic* graphic = g->graphic;
+            if (!graphic->raycast_target || !g->blocks_raycasts) continue;
             SceneObject& object = graphic->GetSceneObject();
-            if (!CanvasGroup::BlocksRaycastsAt(object)) continue;
             Vec2 local(object.GetTransform().WorldToLocal() * canvas_to_world * Vec4(canvas_point, 0.f, 1.f));
-            if (!rect->Rect().Contains(local) || !graphic->HitLocal(local)) continue;
+            if (!g->local_rect.Contains(local) || !graphic->HitLocal(local)) continue;
             hits.push_back({Ref<SceneObject>(&object), Ref<Graphic>(graphic), Ref<Canvas>(canvas), local});
         }
     }

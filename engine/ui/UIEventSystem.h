@@ -55,6 +55,17 @@ public:
     // Where pointer states come from each frame; the platform's input unless replaced (tests
     // that drive ProcessPointer by hand set an empty function).
     static void SetInputFeed(std::function<void(UIEventSystem&)> feed);
+    static std::function<void(UIEventSystem&)> DefaultInputFeed();
+    // The platform's input: screen size, fingers (each a pointer, button 0) and the mouse.
+    static void FeedFromInput(UIEventSystem& events);
+
+    static constexpr int kMousePointer = -1;
+
+    // The scene's canvases, kept by the canvases themselves (creation and removal), so that
+    // finding them costs nothing per query.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    std::vector<Canvas*> Canvases();
 
 private:
     struct PointerState {
@@ -69,6 +80,7 @@ private:
     SceneObject* HandlerObject(const std::vector<Ref<SceneObject>>& chain) const;
 
     std::map<int, PointerState> pointers_;
+    std::vector<Ref<Canvas>> canvases_;
     bool any_over_ui_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 namespace Tarnwick {
 
-void AAction::DoAction(PlayerCharacter*, Selectable*) {}
-bool AAction::CanDoAction(PlayerCharacter*, Selectable*) { return true; }
+void AAction::DoAction(PlayerCharacter*, Selectable*) const {}
+bool AAction::CanDoAction(PlayerCharacter*, Selectable*) const { return true; }
 
 }  // namespace Tarnwick

@@ -11,9 +11,9 @@ public:
     using SAction::CanDoAction;
     using SAction::DoAction;
     // Default: nothing.
-    void DoAction(PlayerCharacter* character, Selectable* select) override;
+    void DoAction(PlayerCharacter* character, Selectable* select) const override;
     // Default: true.
-    bool CanDoAction(PlayerCharacter* character, Selectable* select) override;
+    bool CanDoAction(PlayerCharacter* character, Selectable* select) const override;
 };
 
 }  // namespace Tarnwick

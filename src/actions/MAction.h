@@ -15,16 +15,16 @@ public:
     using SAction::CanDoAction;
     using SAction::DoAction;
     // Merges the item of slot (owner of this action) with the item of slot_other. Default: nothing.
-    virtual void DoAction(PlayerCharacter* character, ItemSlot* slot, ItemSlot* slot_other);
+    virtual void DoAction(PlayerCharacter* character, ItemSlot* slot, ItemSlot* slot_other) const;
     // Merges the item of slot (owner of this action) with the world object select. Default: nothing.
-    virtual void DoAction(PlayerCharacter* character, ItemSlot* slot, Selectable* select);
+    virtual void DoAction(PlayerCharacter* character, ItemSlot* slot, Selectable* select) const;
 
     // Runs the slot-and-object merge on the nearest active object of merge_target within 999.
-    void DoAction(PlayerCharacter* character, ItemSlot* slot) override;
+    void DoAction(PlayerCharacter* character, ItemSlot* slot) const override;
     // select exists and carries merge_target.
-    bool CanDoAction(PlayerCharacter* character, Selectable* select) override;
+    bool CanDoAction(PlayerCharacter* character, Selectable* select) const override;
     // The slot holds an item whose groups contain merge_target.
-    bool CanDoAction(PlayerCharacter* character, ItemSlot* slot) override;
+    bool CanDoAction(PlayerCharacter* character, ItemSlot* slot) const override;
 };
 
 }  // namespace Tarnwick

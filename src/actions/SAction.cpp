@@ -2,9 +2,9 @@
 
 namespace Tarnwick {
 
-void SAction::DoAction(PlayerCharacter*, Selectable*) {}
-void SAction::DoAction(PlayerCharacter*, ItemSlot*) {}
-bool SAction::CanDoAction(PlayerCharacter*, Selectable*) { return true; }
-bool SAction::CanDoAction(PlayerCharacter*, ItemSlot*) { return true; }
+void SAction::DoAction(PlayerCharacter*, Selectable*) const {}
+void SAction::DoAction(PlayerCharacter*, ItemSlot*) const {}
+bool SAction::CanDoAction(PlayerCharacter*, Selectable*) const { return true; }
+bool SAction::CanDoAction(PlayerCharacter*, ItemSlot*) const { return true; }
 
 }  // namespace Tarnwick

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "engine/core/MathUtil.h"
 
@@ -52,8 +53,28 @@ struct GameLinks {
     // Wear of equipment, inventory, storage, dropped items and constructions for one frame.
     static inline std::function<void()> durability_pass;
 
-    // Empties every slot (tests).
-    static void Reset();
+    // Every slot, once: Reset, Take and Restore work through this list.
+    static auto Slots() {
+        return std::tie(character_position, move_character, character_dead, camera_move_to, scene_has_hud,
+                        show_game_over, is_blocking_panel_opened, scene_has_audio, is_music_playing,
+                        play_music, scene_has_action_selector, fade_from_black, spawn_item,
+                        spawn_construction, spawn_plant, durability_pass);
+    }
+    // A copy of every slot as it is now, for Restore (tests that put stand-ins in the slots).
+    static auto Take() {
+        return std::apply([](auto&... slot) { return std::make_tuple(slot...); }, Slots());
+    }
+    template <typename Saved>
+    static void Restore(const Saved& saved) {
+        Slots() = saved;
+    }
+    // Empties every slot.
+    static void Reset() {
+        std::apply([](auto&... slot) { ((slot = nullptr), ...); }, Slots());
+    }
 };
+
+// What GameLinks::Take returns.
+using GameLinksSnapshot = decltype(GameLinks::Take());
 
 }  // namespace Tarnwick

@@ -27,6 +27,27 @@ void PlayerCharacter::OnCreate() {
     prev_pos = GetTransform().Position();
 }
 
+void PlayerCharacter::Start() {
+    if (PlayerControlsMouse* mouse = PlayerControlsMouse::Get()) {
+        mouse->onClickFloor.Add(this, [this](Vec3 pos) { OnClickFloor(pos); });
+        mouse->onClickObject.Add(this, [this](Selectable* s, Vec3 pos) { OnClickObject(s, pos); });
+    }
+}
+
+void PlayerCharacter::OnClickFloor(const Vec3& pos) {
+    if (!controls_enabled) return;
+    MoveTo(pos);
+    if (PlayerControlsMouse* mouse = PlayerControlsMouse::Get()) {
+        auto_move_drop = mouse->GetInventorySelectedSlotIndex();
+        auto_move_drop_equip = mouse->GetEquippedSelectedSlotIndex();
+    }
+}
+
+void PlayerCharacter::OnClickObject(Selectable* selectable, const Vec3& pos) {
+    if (!controls_enabled || !selectable) return;
+    MoveTo(selectable->surface ? pos : selectable->GetPosition());
+}
+
 bool PlayerCharacter::IsMoving() const {
     return glm::length(Math::Flat(move)) > move_speed * move_speed_mult * 0.25f;
 }

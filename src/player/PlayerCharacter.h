@@ -11,6 +11,7 @@ namespace Tarnwick {
 
 class CapsuleCollider;
 class Destructible;
+class Item;
 class Rigidbody;
 class Selectable;
 struct NavMeshToolPath;
@@ -86,8 +87,18 @@ public:
     void CalculateNavmesh();
     void FinishCalculateNavmesh(const NavMeshToolPath& path);
 
+    // Pointer callbacks: a click on the floor walks there; a click on an object walks to it
+    // (to the clicked point of a surface object).
+    void OnClickFloor(const Vec3& pos);
+    void OnClickObject(Selectable* selectable, const Vec3& pos);
+
+    // Inventory (PlayerCharacterInventory.cpp).
+    // Picks up a dropped item: turns to it and takes it 0.4 s later if it can still be taken.
+    void TakeItem(Item* item);
+
 protected:
     void OnCreate() override;
+    void Start() override;
     void FixedUpdate() override;
 
 private:

@@ -1,17 +1,98 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Hook.h"
+#include "engine/core/MathUtil.h"
 
 namespace Tarnwick {
 
-// The component every interactable world object carries. Only what character movement
-// reads is here so far; the selectable core grows on this class.
+class AAction;
+class Destructible;
+class GroupData;
+class Material;
+class PlayerCharacter;
+class SAction;
+class UniqueID;
+
+// What makes a scene object part of the playable world: hovered by the pointer, tagged with
+// groups, offering actions and used by the character. Every live selectable is in
+// `selectable_list`; the ones not culled by distance are in `active_list`, over which all
+// nearest-object queries run.
 class Selectable : public Component {
 public:
-    static void Describe(Fields<Selectable>& f) { f.Field("surface", &Selectable::surface); }
+    static void Describe(Fields<Selectable>& f);
 
-    // The character walks to the clicked point on the object instead of to its position.
-    bool surface = false;
+    float use_range = 2.f;
+    bool surface = false;  // walk to the clicked point rather than to the object
+    std::vector<const SAction*> actions;
+    std::vector<const GroupData*> groups;
+    float active_range = 40.f;
+    bool always_run_scripts = false;
+    Ref<SceneObject> outline;  // shown only while hovered
+    bool generate_outline = false;
+    const Material* outline_material = nullptr;
+    bool dont_optimize = false;
+
+    Hook<> onSelect;
+    Hook<PlayerCharacter*> onUse;
+    Hook<> onDestroy;
+
+    // Instance operations.
+    void Use(PlayerCharacter* character, const Vec3& pos);
+    const AAction* FindAutoAction(PlayerCharacter* character);
+    void Select();
+    void SetActive(bool visible, bool turn_off_object);
+    void Destroy(float delay);
+    void AddGroup(const GroupData* group);
+    void RemoveGroup(const GroupData* group);
+    bool HasGroup(const GroupData* group) const;
+    bool HasGroup(const std::vector<const GroupData*>& any) const;
+    bool CanInteractWith() const { return !onUse.Empty() || !actions.empty(); }
+    bool IsActive() const { return is_active_ && Enabled(); }
+    bool AreScriptsActive() const { return is_active_ || always_run_scripts; }
+    bool IsHovered() const { return is_hovered_; }
+    Vec3 GetPosition() const;
+    Destructible* GetDestructible() const;
+    std::string GetUID() const;
+    const std::vector<const GroupData*>& ActiveGroups() const { return active_groups_; }
+
+    // Queries over the active list: strictly closer than range, ties to the earlier entry.
+    static Selectable* GetNearest(const Vec3& pos, float range = 999.f);
+    static Selectable* GetNearestInteractable(const Vec3& pos, float range = 999.f);
+    static Selectable* GetNearestUseRange(const Vec3& pos, float range = 999.f);
+    static Selectable* GetNearestHover(const Vec3& pos, float range = 999.f);
+    static Selectable* GetNearestGroup(const GroupData* group, const Vec3& pos, float range = 999.f);
+    static Selectable* GetNearestGroup(const std::vector<const GroupData*>& any, const Vec3& pos,
+                                       float range = 999.f);
+    static Selectable* GetByUID(const std::string& uid);
+    static const std::vector<Selectable*>& GetAllActive() { return active_list_; }
+    static const std::vector<Selectable*>& GetAll() { return selectable_list_; }
+
+protected:
+    void OnCreate() override;
+    void Start() override;
+    void Update() override;
+    void OnRemove() override;
+
+private:
+    template <typename Filter>
+    static Selectable* Nearest(const Vec3& pos, float range, Filter filter);
+    void GenerateAutomaticOutline();
+
+    Ref<Destructible> destruct_;
+    Ref<UniqueID> unique_id_;
+    bool is_hovered_ = false;
+    bool is_active_ = true;
+    bool destroyed_ = false;
+    std::vector<Ref<Component>> scripts_;
+    std::vector<const GroupData*> active_groups_;
+
+    // Owned by the class: an entry is removed when its component is removed.
+    static inline std::vector<Selectable*> active_list_;
+    static inline std::vector<Selectable*> selectable_list_;
 };
 
 }  // namespace Tarnwick

@@ -81,6 +81,46 @@ TEST_F(NavFixture, PointsOffTheMeshSnapWithinTheSearchBoxOrFail) {
     }
 }
 
+TEST_F(NavFixture, OutOfRangeSettingsAndHugeScenesStillBuildOrFailCleanly) {
+    AddFloor(scene(), 20.f);
+    struct Case {
+        float radius, height, climb, slope, cell, cell_h;
+        int tile;
+        bool walkable_left;  // the agent still fits on the 20 m floor
+    } cases[] = {
+        {0.5f, 2.f, 0.4f, 45.f, 0.25f, 0.2f, 1000, true},  // tile larger than a layer can hold
+        {30.f, 2.f, 0.4f, 45.f, 0.25f, 0.2f, 64, false},   // a border wider than any tile
+        {0.5f, 0.f, -1.f, 120.f, 0.f, 0.f, 0, true},       // zeros and negatives
+    };
+    for (auto& c : cases) {
+        NavMeshBuildSettings s;
+        s.agent_radius = c.radius;
+        s.agent_height = c.height;
+        s.agent_climb = c.climb;
+        s.agent_slope = c.slope;
+        s.cell_size = c.cell;
+        s.cell_height = c.cell_h;
+        s.tile_size = c.tile;
+        nav().Build(s);
+        NavPath p;
+        EXPECT_EQ(nav().CalculatePath({0, 0, 0}, {1, 0, 1}, 1, p), c.walkable_left) << "radius " << c.radius;
+    }
+    NavMeshBuildSettings normal;
+    ASSERT_TRUE(nav().Build(normal));
+    NavPath p;
+    EXPECT_TRUE(nav().CalculatePath({0, 0, 0}, {3, 0, 3}, 1, p));
+
+    // 8 km across at 5 cm cells would need more tiles than references can name.
+    TestWorld big;
+    AddFloor(big.GetScene(), 8000.f);
+    NavMeshBuildSettings fine;
+    fine.cell_size = 0.05f;
+    fine.tile_size = 16;
+    LogCapture log;
+    EXPECT_FALSE(big.GetScene().GetSystem<NavMesh>().Build(fine));
+    EXPECT_TRUE(log.Contains("too many; raise cell_size"));
+}
+
 TEST_F(NavFixture, NoMeshMeansEveryPathFails) {
     NavPath path;
     EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {1, 0, 1}, 1, path));

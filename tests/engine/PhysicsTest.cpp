@@ -78,6 +78,10 @@ TEST_F(PhysicsFixture, ZeroDirectionsDisabledCollidersAndRaysFromInsideHitNothin
     BoxCollider* box = AddBox(scene(), "Box", {0, 0, -5}, Vec3(1));
     RaycastHit hit;
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, Vec3(0.f), 100.f, hit));
+    EXPECT_FALSE(physics().Raycast({NAN, 0, 0}, {0, 0, -1}, 100.f, hit));
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, NAN, hit));
+    EXPECT_TRUE(physics().OverlapSphere({0, NAN, -5}, 1.f).empty());
+    EXPECT_TRUE(physics().OverlapBox({0, 0, -5}, {INFINITY, 1, 1}).empty());
     EXPECT_TRUE(physics().RaycastAll({0, 0, 0}, Vec3(0.f), 100.f).empty());
     EXPECT_FALSE(physics().Raycast({0, 0, -5}, {0, 0, -1}, 100.f, hit)) << "starts inside the box";
 

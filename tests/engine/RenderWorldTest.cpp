@@ -221,6 +221,27 @@ TEST(ModelTest, a_gltf_file_gives_its_meshes_placement_and_base_colour) {
     EXPECT_NEAR(glm::length(p.mesh->vertices[0].normal), 1.f, 1e-5f);  // made from the triangle
 }
 
+TEST(ModelTest, a_base_colour_texture_comes_with_its_rows_bottom_up) {
+    // The same triangle with a 1 x 2 picture: red on top, blue below.
+    std::string text = kTriangleGltf;
+    text.replace(text.find("\"baseColorFactor\": [1, 0, 0, 1]"), 31, "\"baseColorTexture\": {\"index\": 0}");
+    text.replace(text.find("\"buffers\""), 0,
+                 "\"textures\": [{\"source\": 0}],\n  \"images\": [{\"uri\": \"data:image/png;base64,"
+                 "iVBORw0KGgoAAAANSUhEUgAAAAEAAAACCAYAAACZgbYnAAAAEUlEQVR4nGP4z8AARAz//wMAEfgD/"
+                 "XUCLkgAAAAASUVORK5CYII=\"}],\n  ");
+    TempDir dir;
+    Model model;
+    std::string error;
+    ASSERT_TRUE(model.LoadFromFile(dir.Write("textured.gltf", text), error)) << error;
+    const Texture* tex = model.Parts()[0].material->texture;
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->Width(), 1);
+    ASSERT_EQ(tex->Height(), 2);
+    EXPECT_EQ(tex->Pixels()[2], 255);  // bottom row first: blue
+    EXPECT_EQ(tex->Pixels()[4], 255);  // then the red top row
+    EXPECT_EQ(model.Parts()[0].material->color, Color::White());
+}
+
 TEST(ModelTest, broken_gltf_files_give_a_message_not_a_crash) {
     TempDir dir;
     std::string cut_accessor = kTriangleGltf;

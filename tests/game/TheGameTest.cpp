@@ -8,15 +8,32 @@
 #include "data/GameData.h"
 #include "data/TheData.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
 #include "game/GameLinks.h"
 #include "game/SceneNav.h"
 #include "game/TheGame.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/TestWorld.h"
 
 namespace Tarnwick {
 namespace {
+
+// A scene object placed before the game object, reading the player state at its creation.
+class StateReader : public Component {
+public:
+    static void Describe(Fields<StateReader>&) {}
+    bool saw_state = false;
+
+protected:
+    void OnCreate() override { saw_state = PlayerData::Get() != nullptr; }
+};
+
+const bool registered = [] {
+    TypeRegistry::Get().AddComponent<StateReader>("TestStateReader");
+    return true;
+}();
 
 // A valid sound file of a few silent samples.
 std::string TinyWav() {
@@ -34,6 +51,7 @@ class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlayerData::player_data.reset();
+        SaveSystem::Reset();  // no record cached by an earlier test
         GameLinks::Reset();
         const char* scene = R"({"$type": "Scene", "objects": [
             {"name": "Game", "components": [
@@ -42,6 +60,9 @@ protected:
                "action_selector": "Templates/selector"}]}]})";
         content.Write("Scenes/Test.json", scene);
         content.Write("Scenes/Other.json", scene);
+        content.Write("Scenes/Order.json", R"({"$type": "Scene", "objects": [
+            {"name": "Reader", "components": [{"$type": "TestStateReader"}]},
+            {"name": "Game", "components": [{"$type": "TheGame"}, {"$type": "TheData"}]}]})");
         content.Write("Settings/Game.json", R"({"$type": "GameData", "music_playlist": ["Sounds/tune"]})");
         content.Write("Sounds/tune.wav", TinyWav());
         content.Write("Templates/hud.json", R"({"$type": "Template", "name": "Hud"})");
@@ -80,8 +101,9 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        GameLinks::Reset();
+        GameLinks::Restore(links_before);
         PlayerData::player_data.reset();
+        SaveSystem::Reset();
     }
 
     // Loads a scene and runs its first frame, so that every start step has run.
@@ -112,6 +134,7 @@ protected:
         bool loop;
     };
 
+    GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
     bool has_character = true;
@@ -136,6 +159,13 @@ TEST_F(TheGameTest, CreationLoadsThePlayerStateAndMakesWhatTheSceneLacks) {
     EXPECT_FALSE(world->GetScene().FindObject("Selector"));
     EXPECT_EQ(fades, 1);
     EXPECT_TRUE(TheGame::IsMobile());
+}
+
+TEST_F(TheGameTest, ThePlayerStateIsLoadedBeforeAnyOtherComponentIsCreated) {
+    Open("Order");
+    auto* reader = world->GetScene().FindComponent<StateReader>();
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->saw_state);
 }
 
 TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {

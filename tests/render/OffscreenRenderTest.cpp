@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
 #include "fx/MaterialTool.h"
@@ -171,6 +172,29 @@ TEST_F(OffscreenRenderTest, a_material_switched_to_fade_with_alpha_half_blends_w
     Pixel cut = At(kW / 2, kH / 2);
     EXPECT_GT(cut.r, 245);
     EXPECT_LT(cut.b, 10);
+}
+
+TEST_F(OffscreenRenderTest, a_mesh_built_at_run_time_draws_and_draws_again_after_an_edit) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    auto mesh = Primitives::Make(PrimitiveType::Plane);
+    for (auto& v : mesh->vertices) v.color = {0, 1, 0, 1};
+    mesh->Changed();
+    Material plain;
+    plain.shader = ShaderKind::Unlit;
+    SceneObject* o = Thing(s, PrimitiveType::None, &plain, {0, 0, 0}, {40, 1, 40});
+    o->GetComponent<MeshFilter>()->SetMesh(mesh);
+    LookDown(s, 10, 40);
+    world.Frames(1);
+    Render(s);
+    EXPECT_GT(At(kW / 2, kH / 2).g, 245);
+    EXPECT_LT(At(kW / 2, kH / 2).r, 10);
+
+    for (auto& v : mesh->vertices) v.color = {1, 0, 0, 1};
+    mesh->Changed();
+    Render(s);
+    EXPECT_GT(At(kW / 2, kH / 2).r, 245);
+    EXPECT_LT(At(kW / 2, kH / 2).g, 10);
 }
 
 }  // namespace

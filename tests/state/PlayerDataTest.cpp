@@ -10,7 +10,9 @@
 #include "data/ItemData.h"
 #include "engine/core/Random.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "state/UniqueID.h"
+#include "support/TestWorld.h"
 
 namespace Tarnwick {
 namespace {
@@ -27,6 +29,7 @@ protected:
         Add("boots", ItemType::Equipment, 1, EquipSlot::Feet);
         Add("axe", ItemType::Equipment, 1, EquipSlot::Hand);
         Add("berry", ItemType::Consumable, 20);
+        SaveSystem::Reset();
         PlayerData::player_data = std::make_shared<PlayerData>("player");
         pd = PlayerData::Get();
     }
@@ -34,6 +37,7 @@ protected:
         ItemData::item_data.clear();
         ItemData::item_dict.clear();
         PlayerData::player_data.reset();
+        SaveSystem::Reset();
     }
     void Add(const std::string& id, ItemType type, int max, EquipSlot slot = EquipSlot::None) {
         auto item = std::make_unique<ItemData>();
@@ -553,7 +557,8 @@ TEST_F(PlayerDataTest, RepairingARecordOfVersion001ReplacesItByANewOneWithTheSam
     EXPECT_TRUE(fresh->inventory->Empty());
 }
 
-TEST_F(PlayerDataTest, InMemoryRecordLifecycle) {
+TEST_F(PlayerDataTest, ARecordInMemoryIsKeptByLoadLastAndReplacedByRestartAndNewGame) {
+    TestWorld world;  // its own empty data folder: no save file, no preference
     PlayerData::Unload();
     EXPECT_EQ(PlayerData::Get(), nullptr);
     PlayerData::LoadLast();

@@ -10,6 +10,7 @@ UITestKit::UITestKit(Scene& s, int width, int height) : scene(s) {
 }
 
 UITestKit::~UITestKit() {
+    UIEventSystem::SetInputFeed(UIEventSystem::DefaultInputFeed());
     UIScreen::Reset();
 }
 

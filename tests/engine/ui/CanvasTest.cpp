@@ -108,6 +108,16 @@ TEST_F(CanvasTest, keep_inside_moves_a_popup_back_onto_the_screen) {
     ExpectNear(popup->anchored_position, before);
 }
 
+TEST_F(CanvasTest, an_element_placed_at_a_screen_point_puts_its_pivot_there_whatever_its_anchors) {
+    UITestKit ui(world.GetScene(), 2400, 1080);
+    RectTransform* panel = ui.MakeRect("panel", nullptr, Vec2(200.f, 100.f), Vec2(800.f, 600.f), Vec2(0.f));
+    for (Vec2 anchor : {Vec2(0.5f), Vec2(0.f, 1.f), Vec2(1.f, 0.f)}) {
+        RectTransform* stick = ui.MakeRect("stick", &panel->GetSceneObject(), Vec2(0.f), Vec2(100.f), anchor);
+        ASSERT_TRUE(stick->PlacePivotAtScreenPoint(Vec2(700.f, 300.f)));
+        ExpectNear(Vec2(stick->WorldCenter()), Vec2(700.f, 300.f));
+    }
+}
+
 TEST_F(CanvasTest, safe_area_and_orientation_layouts_follow_the_screen) {
     UITestKit ui(world.GetScene(), 1080, 2400);
     UIScreen::SetSafeAreaInsets(Vec4(0.f, 50.f, 0.f, 100.f));

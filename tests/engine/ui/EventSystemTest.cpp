@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"
 #include "support/TestWorld.h"
 #include "support/UITestKit.h"
@@ -158,6 +159,40 @@ TEST_F(EventSystemTest, a_button_destroyed_by_its_own_click_is_left_alone_afterw
     ui.Click(centre);
     ui.Mouse(centre + Vec2(500.f, 0.f));  // would send exit to the destroyed object
     EXPECT_EQ(TopName(centre), "none");
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(WorldCanvasEvents, a_menu_standing_in_the_scene_is_hit_through_the_camera_and_clicked) {
+    TestWorld world;
+    Scene& scene = world.GetScene();
+    UITestKit ui(scene, 1280, 720);
+    Camera* cam = scene.CreateObject("Camera")->AddComponent<Camera>();
+    cam->SetPixelSize(1280, 720);
+    Canvas* menu = ui.MakeCanvas("Menu");
+    menu->render_mode = CanvasRenderMode::World;
+    menu->Rect()->size_delta = Vec2(300.f, 200.f);
+    menu->GetTransform().SetPosition(Vec3(1.f, 0.f, -8.f));
+    menu->GetTransform().SetLocalScale(Vec3(0.01f));
+    Button* take = ui.MakeButton("Take", &menu->GetSceneObject(), Vec2(0.f, 50.f), Vec2(250.f, 80.f));
+    int clicks = 0;
+    take->onClick += [&] { ++clicks; };
+    Vec3 at = cam->WorldToScreenPoint(take->GetComponent<RectTransform>()->WorldCenter());
+    SceneObject* hit = ui.Events().Raycast(Vec2(at));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Name(), "Take");
+    ui.Click(Vec2(at));
+    EXPECT_EQ(clicks, 1);
+    // Below the button but on the canvas: nothing to hit (the canvas has no graphic).
+    Vec3 below = cam->WorldToScreenPoint(menu->GetTransform().TransformPoint(Vec3(0.f, -60.f, 0.f)));
+    EXPECT_FALSE(ui.Events().IsPointerOverUI(Vec2(below)));
+    // A screen canvas lies above world canvases.
+    ui.MakeImage("cover", nullptr, Vec2(0.f), Vec2(5000.f));
+    EXPECT_EQ(ui.Events().Raycast(Vec2(at))->Name(), "cover");
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "ui/TheUI.h"
+
+#include "ui/ActionSelector.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+
+namespace Tarnwick {
+
+void TheUI::CancelSelection() {
+    if (EquipBar* bar = EquipBar::Get()) bar->CancelSelection();
+    if (InventoryBar* bar = InventoryBar::Get()) bar->CancelSelection();
+    if (ActionSelector* selector = ActionSelector::Get()) selector->Hide();
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "actions/AAction.h"
+#include "actions/MAction.h"
+#include "data/GroupData.h"
+#include "data/ItemData.h"
+#include "engine/content/Template.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
+#include "state/PlayerData.h"
+#include "state/UniqueID.h"
+#include "support/TestWorld.h"
+#include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
+#include "world/Destructible.h"
+#include "world/Item.h"
+#include "world/Selectable.h"
+
+namespace Tarnwick {
+namespace {
+
+// A small content pack: groups, items with world templates, a tree and a scene holding them.
+const char* kFiles[][2] = {
+    {"Groups/wood.json", R"({"$type": "GroupData", "title": "Wood"})"},
+    {"Groups/fire.json", R"({"$type": "GroupData", "title": "Fire"})"},
+    {"Items/wood.json", R"({"$type": "ItemData", "id": "wood", "title": "Wood", "groups": ["Groups/wood"],
+        "inventory_max": 10, "item_prefab": "Templates/WoodItem"})"},
+    {"Items/berry.json", R"({"$type": "ItemData", "id": "berry", "inventory_max": 20,
+        "durability_type": "Spoilage", "durability": 5, "container_data": "Items/seed",
+        "item_prefab": "Templates/BerryItem"})"},
+    {"Items/seed.json", R"({"$type": "ItemData", "id": "seed", "durability": 9, "item_prefab": "Templates/SeedItem"})"},
+    {"Items/ghost.json", R"({"$type": "ItemData", "id": "ghost", "item_prefab": "Templates/Bare"})"},
+    {"Templates/Bare.json", R"({"$type": "Template", "components": [{"$type": "Selectable"}]})"},
+    {"Templates/WoodItem.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Item", "data": "Items/wood"}]})"},
+    {"Templates/BerryItem.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Item", "data": "Items/berry"}]})"},
+    {"Templates/SeedItem.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Item", "data": "Items/seed"}]})"},
+    {"Templates/Tree.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable", "groups": ["Groups/wood"]},
+        {"$type": "Destructible", "hp": 10, "loots": ["Items/wood", "Items/wood"],
+         "loots_random": [{"item": "Items/berry", "probability": 1}, {"item": "Items/seed", "probability": 0}]}],
+      "children": [{"name": "Trunk", "components": [{"$type": "BoxCollider", "size": [0.4, 2, 0.4]},
+                                                    {"$type": "MeshFilter", "primitive": "Cylinder"},
+                                                    {"$type": "MeshRenderer"}]}]})"},
+    {"Materials/outline.json", R"({"$type": "Material", "color": [1, 1, 0]})"},
+    {"Scenes/Test.json", R"({"$type": "Scene", "objects": [
+        {"name": "Data", "components": [{"$type": "TheData"}]},
+        {"template": "Templates/Tree", "name": "Oak", "position": [5, 0, 0],
+         "overrides": {"UniqueID": {"unique_id": "oak1"}}},
+        {"template": "Templates/WoodItem", "name": "Log", "position": [-3, 0, 0],
+         "overrides": {"UniqueID": {"unique_id": "log1"}, "Item": {"quantity": 4}}}]})"},
+    {"Scenes/Other.json", R"({"$type": "Scene", "objects": [{"name": "Data", "components": [{"$type": "TheData"}]}]})"},
+};
+
+class WorldObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto& f : kFiles) content.Write(f[0], f[1]);
+        world = std::make_unique<TestWorld>(content.Path());
+        bool ok = world->LoadContent();
+        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
+        ASSERT_TRUE(ok);
+        PlayerData::player_data = std::make_shared<PlayerData>("player");
+        PlayerData::player_data->FixData();
+        ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+        world->Frames(1);
+    }
+    void TearDown() override {
+        world.reset();
+        PlayerData::Unload();
+    }
+    Scene& GetScene() { return world->GetScene(); }
+    PlayerData& Data() { return *PlayerData::Get(); }
+    Selectable* Make(const std::string& name, Vec3 pos) {
+        SceneObject* o = GetScene().CreateObject(name);
+        o->GetTransform().SetPosition(pos);
+        return o->AddComponent<Selectable>();
+    }
+    const GroupData* Group(const std::string& id) {
+        return world->GetEngine().Content().Get<GroupData>("Groups/" + id);
+    }
+    std::vector<Item*> ItemsOf(const std::string& id) {
+        std::vector<Item*> out;
+        for (Item* i : Item::GetAll())
+            if (i->data && i->data->id == id && !i->IsTaken()) out.push_back(i);
+        return out;
+    }
+    Destructible* Oak() {
+        SceneObject* o = GetScene().FindObject("Oak");
+        return o ? o->GetComponent<Destructible>() : nullptr;
+    }
+
+    TempDir content;
+    std::unique_ptr<TestWorld> world;
+};
+
+TEST_F(WorldObjectsTest, nearest_queries_take_only_strictly_closer_objects_and_give_ties_to_the_earlier_one) {
+    Vec3 origin(100, 0, 0);
+    Selectable* a = Make("a", origin + Vec3(2, 0, 0));
+    Selectable* b = Make("b", origin + Vec3(-2, 0, 0));
+    EXPECT_EQ(Selectable::GetNearest(origin, 2.f), nullptr);  // exactly at range: not found
+    EXPECT_EQ(Selectable::GetNearest(origin, 2.0001f), a);  // a tie goes to the earlier entry
+    a->SetActive(false, false);
+    a->SetActive(true, false);  // switched back on: now after b
+    EXPECT_EQ(Selectable::GetNearest(origin, 3.f), b);
+    b->use_range = 1.f;
+    a->use_range = 5.f;
+    EXPECT_EQ(Selectable::GetNearestUseRange(origin, 10.f), a);
+    EXPECT_EQ(Selectable::GetNearestGroup(Group("fire"), origin, 10.f), nullptr);
+    b->AddGroup(Group("fire"));
+    b->AddGroup(Group("fire"));
+    EXPECT_EQ(Selectable::GetNearestGroup(Group("fire"), origin, 10.f), b);
+    EXPECT_FALSE(b->HasGroup(std::vector<const GroupData*>{}));
+    b->RemoveGroup(Group("fire"));
+    EXPECT_FALSE(b->HasGroup(Group("fire")));
+    EXPECT_EQ(Selectable::GetNearestInteractable(origin, 10.f), nullptr);  // no actions, no use handler
+}
+
+TEST_F(WorldObjectsTest, culled_objects_are_found_by_no_query_yet_stay_listed_and_set_active_is_idempotent) {
+    Vec3 origin(200, 0, 0);
+    SceneObject* o = GetScene().CreateObject("s");
+    o->GetTransform().SetPosition(origin);
+    o->AddComponent<UniqueID>()->unique_id = "culled1";
+    Selectable* s = o->AddComponent<Selectable>();
+    size_t all = Selectable::GetAll().size();
+    size_t active = Selectable::GetAllActive().size();
+    s->SetActive(true, true);
+    EXPECT_EQ(Selectable::GetAllActive().size(), active);  // not listed twice
+    EXPECT_EQ(Selectable::GetByUID("culled1"), s);
+    s->SetActive(false, true);
+    EXPECT_EQ(Selectable::GetNearest(origin, 1.f), nullptr);
+    EXPECT_EQ(Selectable::GetByUID("culled1"), nullptr);
+    EXPECT_EQ(Selectable::GetAll().size(), all);
+    EXPECT_EQ(Selectable::GetAllActive().size(), active - 1);
+    EXPECT_FALSE(s->GetSceneObject().ActiveSelf());
+    s->SetActive(true, true);
+    EXPECT_TRUE(s->GetSceneObject().ActiveSelf());
+
+    Selectable* keep = Make("keep", origin);
+    keep->dont_optimize = true;
+    keep->SetActive(false, false);
+    EXPECT_TRUE(keep->IsActive());
+    EXPECT_EQ(Selectable::GetByUID(""), nullptr);  // objects without an id do not match ""
+}
+
+// Actions whose condition a test sets.
+class FlagAuto : public AAction {
+public:
+    bool can = true;
+    mutable std::vector<std::string>* log = nullptr;
+    std::string name;
+    bool CanDoAction(PlayerCharacter*, Selectable*) const override { return can; }
+    void DoAction(PlayerCharacter*, Selectable*) const override { log->push_back(name); }
+};
+class FlagMerge : public MAction {
+public:
+    bool can = true;
+    mutable std::vector<std::string>* log = nullptr;
+    bool CanDoAction(PlayerCharacter* c, Selectable* s) const override { return can && MAction::CanDoAction(c, s); }
+    void DoAction(PlayerCharacter*, ItemSlot*, Selectable*) const override { log->push_back("merge"); }
+};
+
+TEST_F(WorldObjectsTest, use_prefers_an_able_merge_then_the_first_able_automatic_action_and_runs_on_use_last) {
+    std::vector<std::string> log;
+    FlagAuto first, second;
+    first.name = "first";
+    second.name = "second";
+    first.log = second.log = &log;
+    FlagMerge merge;
+    merge.log = &log;
+    merge.merge_target = Group("fire");
+
+    Selectable* s = Make("fire", {0, 0, 50});
+    s->AddGroup(Group("fire"));
+    s->actions = {&first, &second};
+    s->onUse.Add([&](PlayerCharacter*) { log.push_back("onUse"); });
+
+    // A selected inventory slot holding an item whose actions include the merge.
+    auto item = std::make_unique<ItemData>();
+    item->id = "torch";
+    item->actions = {&merge};
+    SceneObject* bar_obj = GetScene().CreateObject("Inventory");
+    auto* slot = bar_obj->AddComponent<ItemSlot>();
+    auto* bar = bar_obj->AddComponent<InventoryBar>();
+    bar->slots = {slot};
+    slot->SetSlot(item.get(), 1, 0.f, true);
+    bar->selected_slot = 0;
+
+    struct Case {
+        bool merge_can, first_can, second_can;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {true, true, true, {"merge", "onUse"}},
+        {false, true, true, {"first", "onUse"}},
+        {false, false, true, {"second", "onUse"}},
+        {false, false, false, {"onUse"}},  // the selector would open; none exists here
+    };
+    for (auto& c : cases) {
+        log.clear();
+        bar->selected_slot = 0;
+        merge.can = c.merge_can;
+        first.can = c.first_can;
+        second.can = c.second_can;
+        s->Use(nullptr, s->GetPosition());
+        EXPECT_EQ(log, c.expected);
+    }
+    s->SetEnabled(false);
+    log.clear();
+    s->Use(nullptr, s->GetPosition());
+    EXPECT_TRUE(log.empty());  // a disabled object does not even run onUse
+}
+
+TEST_F(WorldObjectsTest, merge_actions_answer_for_objects_and_slots_by_their_target_group) {
+    MAction merge;
+    merge.merge_target = Group("wood");
+    Selectable* pile = Make("pile", {0, 0, 60});
+    EXPECT_FALSE(merge.CanDoAction(nullptr, pile));
+    pile->AddGroup(Group("wood"));
+    EXPECT_TRUE(merge.CanDoAction(nullptr, pile));
+    EXPECT_FALSE(merge.CanDoAction(nullptr, static_cast<Selectable*>(nullptr)));
+    auto* slot = GetScene().CreateObject("slot")->AddComponent<ItemSlot>();
+    EXPECT_FALSE(merge.CanDoAction(nullptr, slot));  // empty slot
+    slot->SetSlot(ItemData::Get("wood"), 2, 0.f, false);
+    EXPECT_TRUE(merge.CanDoAction(nullptr, slot));
+    auto* item = ItemData::Get("wood");
+    MAction other;
+    other.merge_target = Group("fire");
+    const_cast<ItemData*>(item)->actions = {&other, &merge};
+    EXPECT_EQ(item->FindMergeAction(pile), &merge);
+    EXPECT_EQ(item->FindMergeAction(static_cast<const Selectable*>(nullptr)), nullptr);
+    const_cast<ItemData*>(item)->actions.clear();
+}
+
+TEST_F(WorldObjectsTest, destroy_runs_on_destroy_at_once_and_only_once_and_removes_the_object_after_the_delay) {
+    Selectable* s = Make("doomed", {0, 0, 70});
+    Ref<SceneObject> obj = &s->GetSceneObject();
+    int calls = 0;
+    s->onDestroy.Add([&] { ++calls; });
+    s->Destroy(2.f);
+    s->Destroy(2.f);
+    EXPECT_EQ(calls, 1);
+    world->Seconds(1.9f);
+    EXPECT_TRUE(obj);
+    world->Seconds(0.2f);
+    EXPECT_FALSE(obj);
+}
+
+TEST_F(WorldObjectsTest, damage_goes_through_armour_but_always_costs_at_least_one_and_kills_once) {
+    Destructible* oak = Oak();
+    ASSERT_NE(oak, nullptr);
+    oak->hp = 10;
+    oak->armor = 5;
+    oak->TakeDamage(3);
+    EXPECT_EQ(oak->hp, 9);
+    oak->TakeDamage(8);
+    EXPECT_EQ(oak->hp, 6);
+    int deaths = 0;
+    oak->onDeath.Add([&] { ++deaths; });
+    oak->armor = 0;
+    oak->hp = 4;
+    oak->TakeDamage(6);
+    EXPECT_EQ(oak->hp, -2);
+    EXPECT_TRUE(oak->IsDead());
+    oak->TakeDamage(6);
+    oak->Kill();
+    EXPECT_EQ(oak->hp, -2);
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(WorldObjectsTest, a_killed_tree_drops_its_loot_and_stays_removed_while_its_loot_stays) {
+    Destructible* oak = Oak();
+    ASSERT_NE(oak, nullptr);
+    Vec3 pos = oak->GetTransform().Position();
+    oak->TakeDamage(100);
+    world->Frames(1);
+    EXPECT_EQ(GetScene().FindObject("Oak"), nullptr);
+    auto wood = ItemsOf("wood");
+    ASSERT_EQ(wood.size(), 3u);  // two loots and the scene's own log
+    EXPECT_EQ(ItemsOf("berry").size(), 1u);  // probability 1
+    EXPECT_EQ(ItemsOf("seed").size(), 0u);   // probability 0
+    for (Item* i : ItemsOf("berry")) {
+        float d = Math::FlatDistance(i->GetTransform().Position(), pos);
+        EXPECT_GE(d, 0.5f - 1e-4f);
+        EXPECT_LE(d, 1.f + 1e-4f);
+        EXPECT_TRUE(i->was_dropped);
+        EXPECT_NE(Data().GetDroppedItem(i->GetUID()), nullptr);
+    }
+    EXPECT_TRUE(Data().IsObjectRemoved("oak1"));
+    EXPECT_EQ(Data().dropped_items->Count(), 3);
+
+    // The scene starts again from the record: the tree stays gone, the dropped loot comes back
+    // through the record (made again by the game loop at start), the scene's log is still there.
+    ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+    world->Frames(1);
+    EXPECT_EQ(GetScene().FindObject("Oak"), nullptr);
+    EXPECT_NE(GetScene().FindObject("Log"), nullptr);
+    for (auto& [uid, record] : *Data().dropped_items) EXPECT_NE(Item::Spawn(uid, nullptr), nullptr);
+    EXPECT_EQ(ItemsOf("wood").size(), 3u);
+}
+
+TEST_F(WorldObjectsTest, an_object_made_during_play_leaves_no_removed_entry_when_killed) {
+    auto* tree = world->GetEngine().Content().Get<Template>("Templates/Tree");
+    SceneObject* built = tree->Instantiate(GetScene(), {0, 0, 20}, Math::kIdentity);
+    built->GetComponent<UniqueID>()->unique_id = "built1";
+    auto* d = built->GetComponent<Destructible>();
+    d->was_built = true;
+    d->Kill();
+    EXPECT_FALSE(Data().IsObjectRemoved("built1"));
+}
+
+TEST_F(WorldObjectsTest, a_destructible_without_selectable_dies_directly_and_is_not_an_attack_target) {
+    SceneObject* o = GetScene().CreateObject("bare");
+    o->GetTransform().SetPosition({0, 0, 30});
+    Ref<SceneObject> ref = o;
+    auto* d = o->AddComponent<Destructible>();
+    EXPECT_EQ(Destructible::GetNearestDestructible({0, 0, 30}, 5.f), nullptr);
+    d->Kill();
+    world->Frames(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(WorldObjectsTest, attack_queries_skip_culled_objects_and_the_centre_is_raised_by_a_tenth) {
+    Destructible* oak = Oak();
+    Vec3 pos = oak->GetTransform().Position();
+    EXPECT_EQ(Destructible::GetNearestAutoAttack(pos, 1.f), oak);
+    EXPECT_EQ(oak->GetCenter(), pos + Vec3(0, 0.1f, 0));
+    oak->GetSelectable()->SetActive(false, false);
+    EXPECT_EQ(Destructible::GetNearestAutoAttack(pos, 1.f), nullptr);
+    oak->GetSelectable()->SetActive(true, false);
+    oak->attack_by_default = false;
+    EXPECT_EQ(Destructible::GetNearestAutoAttack(pos, 1.f), nullptr);
+    EXPECT_EQ(Destructible::GetNearestDestructible(pos, 1.f), oak);
+}
+
+TEST_F(WorldObjectsTest, a_hit_during_a_shake_keeps_the_first_centre_and_the_object_comes_back_to_it) {
+    Destructible* oak = Oak();
+    Vec3 start = oak->GetTransform().Position();
+    oak->hp = 1000;
+    oak->TakeDamage(1);
+    world->Frames(5);
+    oak->TakeDamage(1);  // displaced by now
+    world->Seconds(1.f);
+    EXPECT_FALSE(oak->IsShaking());
+    EXPECT_LT(Math::Distance(oak->GetTransform().Position(), start), 0.01f);
+}
+
+TEST_F(WorldObjectsTest, kill_in_does_nothing_once_the_object_is_gone) {
+    Destructible* oak = Oak();
+    int deaths = 0;
+    oak->onDeath.Add([&] { ++deaths; });
+    oak->KillIn(0.5f);
+    GetScene().DestroyNow(&oak->GetSceneObject());
+    world->Seconds(1.f);
+    EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(WorldObjectsTest, stacks_are_taken_whole_or_not_at_all) {
+    Item* log = GetScene().FindObject("Log")->GetComponent<Item>();
+    ASSERT_EQ(log->quantity, 4);
+    for (int s = 0; s < PlayerData::inventory_size; ++s) Data().AddItemAt("berry", s, 1, 1.f);
+    Data().RemoveItemAt(0, 1);
+    Data().AddItemAt("wood", 0, 7, 0.f);  // room for 3 more wood only
+    EXPECT_FALSE(log->CanTakeItem());
+    log->TakeItem();
+    EXPECT_EQ(Data().CountItemType("wood"), 7);
+    Data().RemoveItemAt(0, 1);  // now room for 4
+    log->TakeItem();
+    log->TakeItem();  // a second take in the same frame must not add the stack again
+    EXPECT_EQ(Data().CountItemType("wood"), 10);
+    EXPECT_TRUE(Data().IsObjectRemoved("log1"));  // a scene-placed item is remembered as taken
+}
+
+TEST_F(WorldObjectsTest, a_dropped_item_keeps_its_record_durability_and_spoils_into_its_container) {
+    Item* berry = Item::Create(ItemData::Get("berry"), {1, 0, 1}, 3, 2.5f);
+    ASSERT_NE(berry, nullptr);
+    std::string uid = berry->GetUID();
+    EXPECT_EQ(Data().GetDroppedItem(uid)->durability, 2.5f);
+    EXPECT_EQ(Data().GetDroppedItem(uid)->scene, "Test");
+    berry->TakeItem();
+    int slot = Data().GetFirstItemSlot("berry", 20);
+    ASSERT_GE(slot, 0);
+    EXPECT_FLOAT_EQ(Data().GetItemSlot(slot)->durability, 2.5f);
+    EXPECT_EQ(Data().GetDroppedItem(uid), nullptr);
+
+    Item* rotten = Item::Create(ItemData::Get("berry"), {2, 0, 2}, 3, 1.f);
+    Data().GetDroppedItem(rotten->GetUID())->durability = 0.f;
+    world->Frames(2);  // its own frame step spoils it
+    auto seeds = ItemsOf("seed");
+    ASSERT_EQ(seeds.size(), 1u);
+    EXPECT_EQ(seeds[0]->quantity, 3);
+    EXPECT_FLOAT_EQ(Data().GetDroppedItem(seeds[0]->GetUID())->durability, 9.f);
+    EXPECT_LT(Math::Distance(seeds[0]->GetTransform().Position(), Vec3(2, 0, 2)), 1e-4f);
+}
+
+TEST_F(WorldObjectsTest, create_refuses_a_template_without_item_and_id_and_spawn_needs_a_known_record) {
+    int before = Data().dropped_items->Count();
+    EXPECT_EQ(Item::Create(ItemData::Get("ghost"), {0, 0, 0}, 1, 0.f), nullptr);
+    EXPECT_EQ(Data().dropped_items->Count(), before);  // no record without an object
+    EXPECT_EQ(Item::Spawn("no-such-uid", nullptr), nullptr);
+    auto record = Data().AddDroppedItem("unknown", "Test", Vec3(0.f), 1, 0.f);
+    EXPECT_EQ(Item::Spawn(record->uid, nullptr), nullptr);
+    EXPECT_NE(Data().GetDroppedItem(record->uid), nullptr);  // spawn leaves the record alone
+}
+
+TEST_F(WorldObjectsTest, the_outline_copies_only_meshes_and_follows_the_hover_state) {
+    auto* tree = world->GetEngine().Content().Get<Template>("Templates/Tree");
+    size_t selectables = Selectable::GetAll().size();
+    SceneObject* t = GetScene().CreateObject("placeholder");
+    (void)t;
+    SceneObject* copy = tree->Instantiate(GetScene(), {0, 0, 40}, Math::kIdentity);
+    Selectable* s = copy->GetComponent<Selectable>();
+    s->generate_outline = true;
+    s->outline_material = world->GetEngine().Content().Get<Material>("Materials/outline");
+    world->Frames(3);
+    SceneObject* outline = s->outline.Get();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->Name(), "OutlineMesh");
+    EXPECT_FALSE(outline->ActiveSelf());
+    EXPECT_EQ(outline->GetComponent<Selectable>(), nullptr);
+    EXPECT_EQ(outline->GetComponent<UniqueID>(), nullptr);
+    auto* renderer = outline->GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetSharedMaterial(0), s->outline_material);
+    EXPECT_FALSE(renderer->cast_shadows);
+    EXPECT_EQ(Selectable::GetAll().size(), selectables + 1);  // no phantom selectables
+    world->Frames(5);
+    EXPECT_EQ(copy->GetTransform().Children().size(), 2u);  // Trunk and one outline, not one per frame
+}
+
+}  // namespace
+}  // namespace Tarnwick
