@@ -88,6 +88,8 @@ public:
 
     // Building (the reader): records by id, false when the id is taken; the root's id.
     bool Register(int32_t id, const NrbfValue& v);
+    // Room for ids up to about `count`, so the id table grows without moving.
+    void ReserveIds(size_t count) { by_small_id_.reserve(count); }
     // The record of an id, or a null value.
     const NrbfValue& Find(int32_t id) const;
     void SetRoot(int32_t id) {
@@ -97,8 +99,10 @@ public:
 
 private:
     NrbfValue root_;
-    // Records by id: small positive ids in a table, the others in a map.
+    // Records by id: ids of small magnitude in tables (inline values have negative ids), the
+    // others in a map.
     std::vector<NrbfValue> by_small_id_;
+    std::vector<NrbfValue> by_small_negative_id_;
     std::unordered_map<int32_t, NrbfValue> by_other_id_;
 };
 

@@ -1,5 +1,6 @@
 #include "state/NrbfReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -23,6 +24,11 @@ public:
         p_ = reinterpret_cast<const uint8_t*>(b.data());
         begin_ = p_;
         end_ = p_ + b.size();
+        // Room for what a typical stream of this size holds (reserving touches no memory).
+        g.values.reserve(b.size() / 6);
+        g.objects.reserve(b.size() / 24);
+        g.strings.reserve(b.size() / 24);
+        g.ReserveIds(b.size() / 5 + 16);
     }
 
     void Run() {
@@ -123,6 +129,8 @@ private:
     NrbfValue Lookup(int32_t id) const { return g_.Find(id); }
     void Register(int32_t id, const NrbfValue& v, size_t at) {
         if (id == 0) Fail("object id 0", at);
+        // Negative ids belong to values written inline (value types), which nothing refers to.
+        if (id < 0 && (v.kind == Kind::Object)) return;
         if (!g_.Register(id, v)) Fail("object id " + std::to_string(id) + " used twice", at);
     }
 
@@ -516,6 +524,7 @@ private:
         NrbfValue v = NewArray(id, len, et, PrimitiveType::None, cls, at);
         // Elements are gathered apart because inline objects add their own members to the pool.
         std::vector<NrbfValue> elements;
+        elements.reserve(std::min<size_t>(static_cast<size_t>(len), Left()));
         int64_t filled = 0;
         while (filled < len) {
             size_t el_at = Offset();
