@@ -50,11 +50,11 @@ void Finite(Vector3Data& v) {
     Finite(v.y, 0.f);
     Finite(v.z, 0.f);
 }
+// Mending the parts one by one would leave a zero or arbitrary quaternion, whose inverse is not a
+// number: a rotation with any broken part becomes no rotation.
 void Finite(QuaternionData& q) {
-    Finite(q.x, 0.f);
-    Finite(q.y, 0.f);
-    Finite(q.z, 0.f);
-    Finite(q.w, 0.f);
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        q = QuaternionData(0.f, 0.f, 0.f, 1.f);
 }
 void FixSlots(OrderedMap<int, InventoryItemRef>& slots) {
     DropNone(slots);
@@ -92,7 +92,12 @@ void PlayerData::FixData() {
     Finite(master_volume, 1.f);
     Finite(music_volume, 1.f);
     Finite(sfx_volume, 1.f);
-    for (auto& [type, value] : *attributes) Finite(value, 0.f);
+    // Dropped rather than set to 0: the character gives an absent attribute its start value,
+    // while a health of 0 would kill it as the game loads.
+    std::vector<AttributeType> broken;
+    for (auto& [type, value] : *attributes)
+        if (!std::isfinite(value)) broken.push_back(type);
+    for (AttributeType type : broken) attributes->Remove(type);
     DropNone(*timed_bonus_effects);
     for (auto& [type, bonus] : *timed_bonus_effects) {
         Finite(bonus->time, 0.f);
@@ -482,6 +487,8 @@ void PlayerData::SetAttributeValue(AttributeType type, float value) {
 }
 
 void PlayerData::AddAttributeValue(AttributeType type, float value, float max) {
+    // Not a number would pass both bounds and stay in the record for good.
+    if (std::isnan(value) || std::isnan(max)) return;
     float v = GetAttributeValue(type) + value;
     if (v < 0.f) {
         v = 0.f;

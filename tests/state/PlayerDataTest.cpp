@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -555,6 +556,52 @@ TEST_F(PlayerDataTest, RepairingARecordOfVersion001ReplacesItByANewOneWithTheSam
     EXPECT_EQ(fresh->version, "1.06");
     EXPECT_EQ(fresh->day, 1);
     EXPECT_TRUE(fresh->inventory->Empty());
+}
+
+TEST_F(PlayerDataTest, RepairingDropsAttributesThatAreNotNumbersSoTheyStartAgainInsteadOfAtZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    pd->SetAttributeValue(AttributeType::Health, nan);
+    pd->SetAttributeValue(AttributeType::Hunger, 35.f);
+    pd->SetAttributeValue(AttributeType::Thirst, -inf);
+    pd->SetAttributeValue(AttributeType::Happiness, inf);
+    pd->FixData();
+    // An absent attribute gets its start value from the character; a 0 health would kill it at load.
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Health));
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Thirst));
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Happiness));
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 35.f);
+}
+
+TEST_F(PlayerDataTest, AChangeThatIsNotANumberLeavesTheAttributeAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    pd->SetAttributeValue(AttributeType::Hunger, 40.f);
+    pd->AddAttributeValue(AttributeType::Hunger, nan, 100.f);
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 40.f);
+    pd->AddAttributeValue(AttributeType::Hunger, 10.f, nan);
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 40.f);
+    pd->AddAttributeValue(AttributeType::Thirst, nan, 100.f);
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Thirst));
+}
+
+TEST_F(PlayerDataTest, RepairingGivesARotationWithAPartThatIsNotANumberNoRotation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        QuaternionData saved, expected;
+    };
+    const QuaternionData none(0.f, 0.f, 0.f, 1.f);
+    for (Case c : {Case{{nan, nan, nan, nan}, none}, Case{{0.f, nan, 0.f, 1.f}, none},
+                   Case{{0.f, 0.7071f, 0.f, inf}, none},
+                   Case{{0.f, 0.7071f, 0.f, 0.7071f}, {0.f, 0.7071f, 0.f, 0.7071f}}}) {
+        auto built = pd->AddConstruction("campfire", "Meadow", Vec3(1.f), Quat(1.f, 0.f, 0.f, 0.f), 5.f);
+        auto plant = pd->AddPlant("berry_bush", "Meadow", Vec3(2.f), Quat(1.f, 0.f, 0.f, 0.f), 0);
+        built->rot = c.saved;
+        plant->rot = c.saved;
+        pd->FixData();
+        EXPECT_EQ(built->rot, c.expected) << c.saved.ToString();
+        EXPECT_EQ(plant->rot, c.expected) << c.saved.ToString();
+    }
 }
 
 TEST_F(PlayerDataTest, ARecordInMemoryIsKeptByLoadLastAndReplacedByRestartAndNewGame) {
