@@ -373,11 +373,25 @@ void PlayerData::RemoveStorage(const std::string& box_uid) {
 
 // ---- World objects ----
 
+std::string PlayerData::NewRecordUid() const {
+    // With a fixed seed every session draws the same ids: one already keyed would replace that
+    // record (or hand a new box the contents of an old one).
+    auto taken = [this](const std::string& uid) {
+        return (dropped_items && dropped_items->Contains(uid)) ||
+               (built_constructions && built_constructions->Contains(uid)) ||
+               (sowed_plants && sowed_plants->Contains(uid)) ||
+               (stored_items && stored_items->Contains(uid)) || UniqueID::HasID(uid);
+    };
+    std::string uid = UniqueID::GenerateUniqueID();
+    while (taken(uid)) uid = UniqueID::GenerateUniqueID();
+    return uid;
+}
+
 std::shared_ptr<DroppedItemData> PlayerData::AddDroppedItem(const std::string& item_id,
                                                             const std::string& scene, const Vec3& pos,
                                                             int quantity, float durability) {
     auto record = std::make_shared<DroppedItemData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->item_id = item_id;
     record->scene = scene;
     record->pos = pos;
@@ -399,7 +413,7 @@ std::shared_ptr<BuiltConstructionData> PlayerData::AddConstruction(const std::st
                                                                    const std::string& scene, const Vec3& pos,
                                                                    const Quat& rot, float durability) {
     auto record = std::make_shared<BuiltConstructionData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->construction_id = construct_id;
     record->scene = scene;
     record->pos = pos;
@@ -424,7 +438,7 @@ void PlayerData::AddConstructionDurability(const std::string& uid, float value) 
 std::shared_ptr<SowedPlantData> PlayerData::AddPlant(const std::string& plant_id, const std::string& scene,
                                                      const Vec3& pos, const Quat& rot, int stage) {
     auto record = std::make_shared<SowedPlantData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->plant_id = plant_id;
     record->scene = scene;
     record->pos = pos;

@@ -168,6 +168,8 @@ public:
 private:
     using SlotMap = OrderedMap<int, InventoryItemRef>;
     static int StackMax(const std::string& item_id);
+    // A generated uid that no world record, box record or placed object uses yet.
+    std::string NewRecordUid() const;
     static void AddAt(SlotMap& slots, const std::string& item_id, int slot, int quantity, float durability);
     static void RemoveAt(SlotMap& slots, int slot, int quantity);
     static void Swap(SlotMap& map1, int slot1, SlotMap& map2, int slot2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -446,6 +447,37 @@ TEST_F(PlayerDataTest, WorldRecordsLiveUnderTheirOwnGeneratedUid) {
     EXPECT_FALSE(pd->GetDroppedItem(item->uid));
     EXPECT_FALSE(pd->GetConstructed(built->uid));
     EXPECT_FALSE(pd->GetSowedPlant(plant->uid));
+}
+
+// A fixed seed (tests, --seed, replays) draws the same ids in every session that loads the save.
+TEST_F(PlayerDataTest, ANewWorldRecordNeverTakesTheUidOfARecordAlreadyThere) {
+    using Make = std::function<std::string(PlayerData&)>;
+    const std::vector<std::pair<const char*, Make>> kinds = {
+        {"dropped item",
+         [](PlayerData& p) { return p.AddDroppedItem("wood", "Meadow", Vec3(0), 1, 0.f)->uid; }},
+        {"construction",
+         [](PlayerData& p) {
+             return p.AddConstruction("campfire", "Meadow", Vec3(0), Quat(1, 0, 0, 0), 48.f)->uid;
+         }},
+        {"plant",
+         [](PlayerData& p) { return p.AddPlant("berry_bush", "Meadow", Vec3(0), Quat(1, 0, 0, 0), 0)->uid; }},
+    };
+    for (auto& [first_name, first] : kinds) {
+        for (auto& [second_name, second] : kinds) {
+            PlayerData::player_data = std::make_shared<PlayerData>("player");
+            pd = PlayerData::Get();
+            Random::Seed(21);
+            std::string old_uid = first(*pd);
+            pd->GetStoredData(old_uid);  // a box built in the earlier session
+            Random::Seed(21);            // the next session, same seed
+            std::string new_uid = second(*pd);
+            EXPECT_NE(new_uid, old_uid) << first_name << " then " << second_name;
+            EXPECT_EQ(
+                pd->dropped_items->Count() + pd->built_constructions->Count() + pd->sowed_plants->Count(), 2)
+                << first_name << " then " << second_name;
+            EXPECT_FALSE(pd->stored_items->Contains(new_uid)) << "the new box starts empty";
+        }
+    }
 }
 
 TEST_F(PlayerDataTest, RemovedObjectsAndUniqueIdValues) {
