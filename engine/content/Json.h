@@ -14,6 +14,15 @@ class JsonValue {
 public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
 
+    // Out of line: the members hold JsonValue itself, which is complete only after the class
+    // (clang insists).
+    JsonValue();
+    ~JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+
     Kind kind = Kind::Null;
     bool boolean = false;
     double number = 0;

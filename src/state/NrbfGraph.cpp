@@ -1,6 +1,7 @@
 #include "state/NrbfGraph.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Tarnwick {
 
@@ -10,8 +11,10 @@ const NrbfValue& NrbfGraph::Resolve(const NrbfValue& v) const {
 }
 
 const NrbfValue& NrbfGraph::Find(int32_t id) const {
-    static const NrbfValue none;
+    static const NrbfValue none{};
     if (id > 0 && static_cast<size_t>(id) < by_small_id_.size()) return by_small_id_[id];
+    if (id < 0 && id != INT32_MIN && static_cast<size_t>(-id) < by_small_negative_id_.size())
+        return by_small_negative_id_[-id];
     auto it = by_other_id_.find(id);
     return it == by_other_id_.end() ? none : it->second;
 }
@@ -20,14 +23,15 @@ bool NrbfGraph::Register(int32_t id, const NrbfValue& v) {
     // Ids of a sound stream stay below the number of records, so a table the size of the input
     // holds them; others (inline values, odd writers) go to the map.
     size_t limit = (bytes ? bytes->size() : 0) + 1;
-    if (id > 0 && static_cast<size_t>(id) < limit) {
-        auto slot = static_cast<size_t>(id);
-        if (by_small_id_.size() <= slot)
-            by_small_id_.resize(std::min(limit, std::max(slot + 1, by_small_id_.size() * 2)));
-        if (by_small_id_[slot].kind != NrbfValue::Kind::Null) return false;
-        by_small_id_[slot] = v;
+    auto in_table = [&](std::vector<NrbfValue>& table, size_t slot) {
+        if (table.size() <= slot) table.resize(std::min(limit, std::max(slot + 1, table.size() * 2)));
+        if (table[slot].kind != NrbfValue::Kind::Null) return false;
+        table[slot] = v;
         return true;
-    }
+    };
+    if (id > 0 && static_cast<size_t>(id) < limit) return in_table(by_small_id_, static_cast<size_t>(id));
+    if (id < 0 && id != INT32_MIN && static_cast<size_t>(-id) < limit)
+        return in_table(by_small_negative_id_, static_cast<size_t>(-id));
     return by_other_id_.try_emplace(id, v).second;
 }
 

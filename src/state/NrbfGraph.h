@@ -97,8 +97,10 @@ public:
 
 private:
     NrbfValue root_;
-    // Records by id: small positive ids in a table, the others in a map.
+    // Records by id: ids of small magnitude in tables (inline values have negative ids), the
+    // others in a map.
     std::vector<NrbfValue> by_small_id_;
+    std::vector<NrbfValue> by_small_negative_id_;
     std::unordered_map<int32_t, NrbfValue> by_other_id_;
 };
 

@@ -23,6 +23,10 @@ public:
         p_ = reinterpret_cast<const uint8_t*>(b.data());
         begin_ = p_;
         end_ = p_ + b.size();
+        // Room for what a typical stream of this size holds (reserving touches no memory).
+        g.values.reserve(b.size() / 6);
+        g.objects.reserve(b.size() / 24);
+        g.strings.reserve(b.size() / 24);
     }
 
     void Run() {
@@ -123,6 +127,8 @@ private:
     NrbfValue Lookup(int32_t id) const { return g_.Find(id); }
     void Register(int32_t id, const NrbfValue& v, size_t at) {
         if (id == 0) Fail("object id 0", at);
+        // Negative ids belong to values written inline (value types), which nothing refers to.
+        if (id < 0 && (v.kind == Kind::Object)) return;
         if (!g_.Register(id, v)) Fail("object id " + std::to_string(id) + " used twice", at);
     }
 

@@ -1,7 +1,7 @@
 #include "state/NrbfWriter.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace Tarnwick {
 using Nrbf::BinaryType;
@@ -34,15 +34,26 @@ void NrbfWriter::Text(std::string_view s) {
 }
 
 void NrbfWriter::Object(int32_t id, const NrbfClass& cls) {
-    for (auto& [described, metadata_id] : described_) {
-        if (described == &cls) {
-            Byte(RecordType::ClassWithId);
-            Raw(id);
-            Raw(metadata_id);
-            return;
-        }
+    int32_t* known = nullptr;
+    if (cls.key >= 0) {
+        if (described_by_key_.size() <= static_cast<size_t>(cls.key))
+            described_by_key_.resize(cls.key + 1, 0);
+        known = &described_by_key_[cls.key];
+    } else {
+        for (auto& [described, metadata_id] : described_)
+            if (described == &cls) known = &metadata_id;
     }
-    described_.emplace_back(&cls, id);
+    if (known && *known != 0) {
+        Byte(RecordType::ClassWithId);
+        Raw(id);
+        Raw(*known);
+        return;
+    }
+    if (known) {
+        *known = id;
+    } else {
+        described_.emplace_back(&cls, id);
+    }
     Byte(cls.system ? RecordType::SystemClassWithMembersAndTypes : RecordType::ClassWithMembersAndTypes);
     Raw(id);
     Text(cls.name);
@@ -80,32 +91,75 @@ void NrbfWriter::ClassArray(int32_t id, int32_t length, std::string_view element
     if (!system) Raw(library_id_);
 }
 
-void NrbfWriter::String(std::string_view s) {
-    if ((string_count_ + 1) * 2 > strings_.size()) {
-        std::vector<StringSlot> old(std::max<size_t>(64, strings_.size() * 2));
-        old.swap(strings_);
-        for (auto& slot : old) {
-            if (slot.id == 0) continue;
-            size_t i = slot.hash & (strings_.size() - 1);
-            while (strings_[i].id != 0) i = (i + 1) & (strings_.size() - 1);
-            strings_[i] = slot;
-        }
+namespace {
+// A quick hash of short texts, eight bytes at a time.
+uint32_t HashText(std::string_view s) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    size_t n = s.size();
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
     }
-    size_t hash = std::hash<std::string_view>{}(s);
-    size_t i = hash & (strings_.size() - 1);
-    while (strings_[i].id != 0) {
-        if (strings_[i].hash == hash && strings_[i].text == s) {
-            Reference(strings_[i].id);
-            return;
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h ^= w;
+    // The final mix of MurmurHash3, so that every input bit reaches the low bits used as index.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+}  // namespace
+
+void NrbfWriter::ReserveStrings(size_t count) {
+    size_t slots = 64;
+    while (slots < count * 2) slots *= 2;
+    if (slots > string_slots_.size()) GrowStrings(slots);
+    texts_.reserve(count);
+    text_ids_.reserve(count);
+}
+
+void NrbfWriter::GrowStrings(size_t slots) {
+    std::vector<StringSlot> old(slots);
+    old.swap(string_slots_);
+    size_t mask = string_slots_.size() - 1;
+    for (const StringSlot& slot : old) {
+        if (slot.index == 0) continue;
+        size_t i = slot.hash & mask;
+        while (string_slots_[i].index != 0) i = (i + 1) & mask;
+        string_slots_[i] = slot;
+    }
+}
+
+int32_t NrbfWriter::String(std::string_view s) {
+    if ((texts_.size() + 1) * 2 > string_slots_.size())
+        GrowStrings(std::max<size_t>(64, string_slots_.size() * 2));
+    uint32_t hash = HashText(s);
+    size_t mask = string_slots_.size() - 1;
+    size_t i = hash & mask;
+    while (string_slots_[i].index != 0) {
+        const StringSlot& slot = string_slots_[i];
+        if (slot.hash == hash && texts_[slot.index - 1] == s) {
+            Reference(text_ids_[slot.index - 1]);
+            return text_ids_[slot.index - 1];
         }
-        i = (i + 1) & (strings_.size() - 1);
+        i = (i + 1) & mask;
     }
     int32_t id = NewId();
-    strings_[i] = {s, hash, id};
-    ++string_count_;
+    texts_.push_back(s);
+    text_ids_.push_back(id);
+    string_slots_[i] = {hash, static_cast<uint32_t>(texts_.size())};
     Byte(RecordType::BinaryObjectString);
     Raw(id);
     Text(s);
+    return id;
 }
 
 }  // namespace Tarnwick

@@ -23,6 +23,8 @@ struct NrbfClass {
     std::string name;
     bool system = false;  // a platform class (no library id) rather than one of the game's library
     std::vector<NrbfMember> members;
+    // Optional small number unique among the classes of one stream: spares the writer a search.
+    int key = -1;
 };
 
 // Appends an MS-NRBF stream to a byte string. The caller walks its own object graph and writes
@@ -57,9 +59,11 @@ public:
     void Double(double v) { Raw(v); }
     void Boolean(bool v) { Byte(v ? 1 : 0); }
     void DateTime(uint64_t raw) { Raw(raw); }
-    // A string record the first time the text is written, a reference to it afterwards. The text
-    // must stay alive until the stream is finished.
-    void String(std::string_view s);
+    // A string record the first time the text is written, a reference to it afterwards; returns
+    // the id of the string record. The text must stay alive until the stream is finished.
+    int32_t String(std::string_view s);
+    // Room for this many distinct strings, to spare rehashing.
+    void ReserveStrings(size_t count);
     void Reference(int32_t id) {
         Byte(Nrbf::RecordType::MemberReference);
         Raw(id);
@@ -83,14 +87,18 @@ private:
     int32_t next_id_ = 1;
     int32_t library_id_ = 0;
     std::vector<std::pair<const NrbfClass*, int32_t>> described_;
-    // Strings written so far, by text: open addressing, since a save has tens of thousands.
+    // Strings written so far, by text: open addressing over small slots, since a save has tens
+    // of thousands of them.
     struct StringSlot {
-        std::string_view text;
-        size_t hash = 0;
-        int32_t id = 0;  // 0: empty slot
+        uint32_t hash = 0;
+        uint32_t index = 0;  // 1 + index into texts_ and text_ids_; 0: empty slot
     };
-    std::vector<StringSlot> strings_;
-    size_t string_count_ = 0;
+    std::vector<StringSlot> string_slots_;
+    std::vector<std::string_view> texts_;
+    std::vector<int32_t> text_ids_;
+    void GrowStrings(size_t slots);
+    // Class descriptions already written, by NrbfClass::key.
+    std::vector<int32_t> described_by_key_;
 };
 
 }  // namespace Tarnwick

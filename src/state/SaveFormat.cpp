@@ -162,6 +162,18 @@ private:
                    map("built_constructions", built_map),
                    map("sowed_plants", sowed_map),
                    map("stored_items", stored_map)}};
+
+        int key = 0;
+        for (NrbfClass* c : {&player, &inventory_item, &dropped, &built, &sowed, &stored, &bonus_data,
+                             &vector3, &quaternion, &attribute_type, &bonus_type})
+            c->key = key++;
+        for (NrbfClass& c : comparers) c.key = key++;
+        for (MapClasses* m : {&attributes, &string_int, &bonuses, &slots, &dropped_map, &built_map,
+                              &sowed_map, &stored_map}) {
+            m->full.key = key++;
+            m->empty.key = key++;
+            m->pair.key = key++;
+        }
     }
 };
 
@@ -207,13 +219,24 @@ public:
     using WriteFn = void (*)(Out&, const void*, int32_t);
     int32_t Later(WriteFn fn, const void* p) {
         int32_t id = w.NewId();
-        queue_.push_back({fn, p, id});
+        queue_.push_back({fn, p, id, nullptr, 0});
         return id;
     }
     void Drain() {
         for (size_t i = 0; i < queue_.size(); ++i) {
             Pending p = queue_[i];
+            key_ = p.key;
+            key_id_ = p.key_id;
             p.fn(*this, p.p, p.id);
+        }
+    }
+    // A record's uid is the key it is stored under: written as a reference to the key's string
+    // record, which spares looking the text up again.
+    void Uid(const std::string& uid) {
+        if (key_ && *key_ == uid) {
+            w.Reference(key_id_);
+        } else {
+            w.String(uid);
         }
     }
     int32_t ComparerId(Comparer c) {
@@ -238,7 +261,10 @@ public:
         w.Single(q.w);
     }
     void Key(int k) { w.Int32(k); }
-    void Key(const std::string& k) { w.String(k); }
+    void Key(const std::string& k) {
+        last_key_ = &k;
+        last_key_id_ = w.String(k);
+    }
     void Key(AttributeType k) {
         w.Object(w.NewValueId(), l.attribute_type);
         w.Int32(static_cast<int32_t>(k));
@@ -257,6 +283,10 @@ public:
         }
         w.Reference(Later([](Out& o, const void* p, int32_t id) { o.Record(id, *static_cast<const T*>(p)); },
                           v.get()));
+        if (last_key_) {
+            queue_.back().key = last_key_;
+            queue_.back().key_id = last_key_id_;
+        }
     }
 
     template <typename K, typename V>
@@ -285,6 +315,7 @@ public:
         o.w.ClassArray(id, m.Count(), mc.pair_name, true);
         for (const auto& [k, v] : m) {
             o.w.Object(o.w.NewValueId(), mc.pair);
+            o.last_key_ = nullptr;
             o.Key(k);
             o.Value(v);
         }
@@ -298,7 +329,7 @@ public:
     }
     void Record(int32_t id, const DroppedItemData& r) {
         w.Object(id, l.dropped);
-        w.String(r.uid);
+        Uid(r.uid);
         w.String(r.item_id);
         w.String(r.scene);
         Vector(r.pos);
@@ -307,7 +338,7 @@ public:
     }
     void Record(int32_t id, const BuiltConstructionData& r) {
         w.Object(id, l.built);
-        w.String(r.uid);
+        Uid(r.uid);
         w.String(r.construction_id);
         w.String(r.scene);
         Vector(r.pos);
@@ -316,7 +347,7 @@ public:
     }
     void Record(int32_t id, const SowedPlantData& r) {
         w.Object(id, l.sowed);
-        w.String(r.uid);
+        Uid(r.uid);
         w.String(r.plant_id);
         w.String(r.scene);
         Vector(r.pos);
@@ -366,6 +397,11 @@ public:
         w.MessageEnd();
     }
 
+    void Reserve(size_t entries) {
+        w.ReserveStrings(entries + 16);
+        queue_.reserve(entries + 64);
+    }
+
     NrbfWriter w;
     const Layouts& l;
 
@@ -374,7 +410,13 @@ private:
         WriteFn fn;
         const void* p;
         int32_t id;
+        const std::string* key;  // the string key the object is stored under, if any
+        int32_t key_id;
     };
+    const std::string* key_ = nullptr;  // of the object being written
+    int32_t key_id_ = 0;
+    const std::string* last_key_ = nullptr;  // of the pair being written
+    int32_t last_key_id_ = 0;
     std::vector<Pending> queue_;
     int32_t comparer_ids_[kComparerCount] = {};
 };
@@ -423,7 +465,8 @@ std::string Describe(const NrbfGraph& g, const NrbfValue& v) {
 // Maps the graph onto the record classes, by member name, checking every value's kind.
 class In {
 public:
-    explicit In(const NrbfGraph& g) : g_(g), budget_(static_cast<int64_t>(g.values.size()) + 16) {}
+    explicit In(const NrbfGraph& g)
+        : g_(g), budget_(static_cast<int64_t>(g.values.size()) + 16), member_index_(g.classes.size()) {}
 
     std::shared_ptr<PlayerData> Root() {
         const NrbfObjectData* root = g_.AsObject(g_.Root());
@@ -461,8 +504,14 @@ private:
     [[noreturn]] static void Fail(const Where& where, const std::string& what) {
         throw MapError(where.Text() + ": " + what);
     }
-    const NrbfValue* Member(const NrbfObjectData& o, std::string_view name) const {
-        return g_.Member(o, name);
+    // Member lookup by name, remembered per class: names are literals, so their address is the key.
+    const NrbfValue* Member(const NrbfObjectData& o, const char* name) const {
+        auto& known = member_index_[o.class_index];
+        for (auto& [n, index] : known)
+            if (n == name) return index < 0 ? nullptr : &g_.values[o.first + index];
+        const NrbfValue* v = g_.Member(o, name);
+        known.emplace_back(name, v ? static_cast<int>(v - &g_.values[o.first]) : -1);
+        return v;
     }
 
     // An object of the game's class `cls` ("Tarnwick." + cls in any library), or none for null.
@@ -648,6 +697,7 @@ private:
 
     const NrbfGraph& g_;
     int64_t budget_;
+    mutable std::vector<std::vector<std::pair<const char*, int>>> member_index_;
 };
 
 std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where, InventoryItemData*) {
@@ -727,9 +777,26 @@ std::shared_ptr<StoredItemData> In::Record(const NrbfValue& v, const Where& wher
 }  // namespace
 
 std::string SaveFormat::Write(const PlayerData& data) {
+    // Sizes from the number of entries, so that the buffers grow once.
+    size_t entries = 0;
+    auto count = [&](const auto& m) { entries += m ? static_cast<size_t>(m->Count()) : 0; };
+    count(data.attributes);
+    count(data.unique_ids);
+    count(data.timed_bonus_effects);
+    count(data.inventory);
+    count(data.equipped_items);
+    count(data.removed_objects);
+    count(data.dropped_items);
+    count(data.built_constructions);
+    count(data.sowed_plants);
+    count(data.stored_items);
+    if (data.stored_items)
+        for (const auto& [uid, box] : *data.stored_items)
+            if (box) entries += static_cast<size_t>(box->items.Count());
     std::string bytes;
-    bytes.reserve(4096);
+    bytes.reserve(4096 + entries * 80);
     Out out(bytes);
+    out.Reserve(entries);
     out.Root(data);
     return bytes;
 }

@@ -11,8 +11,4 @@ void BlackPanel::OnCreate() {
     UIPanel::OnCreate();
 }
 
-void BlackPanel::OnRemove() {
-    if (instance_ == this) instance_.Reset();
-}
-
 }  // namespace Tarnwick

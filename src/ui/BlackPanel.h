@@ -13,8 +13,9 @@ public:
     static BlackPanel* Get();
 
 protected:
+    // Creation: registers the instance (a handle, so it reads as none once the panel is
+    // gone), then the panel's own creation step.
     void OnCreate() override;
-    void OnRemove() override;
 
 private:
     static inline Ref<BlackPanel> instance_;

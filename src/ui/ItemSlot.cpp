@@ -11,7 +11,11 @@ void ItemSlot::SetSlot(const CraftData* item, int quantity, float durability, bo
     selected_ = item && selected;
 }
 
-const ItemData* ItemSlot::GetItem() const { return item_ ? item_->GetItem() : nullptr; }
-const ConstructionData* ItemSlot::GetConstruction() const { return item_ ? item_->GetConstruction() : nullptr; }
+const ItemData* ItemSlot::GetItem() const {
+    return item_ ? item_->GetItem() : nullptr;
+}
+const ConstructionData* ItemSlot::GetConstruction() const {
+    return item_ ? item_->GetConstruction() : nullptr;
+}
 
 }  // namespace Tarnwick

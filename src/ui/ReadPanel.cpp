@@ -11,10 +11,6 @@ void ReadPanel::OnCreate() {
     UIPanel::OnCreate();
 }
 
-void ReadPanel::OnRemove() {
-    if (instance_ == this) instance_.Reset();
-}
-
 void ReadPanel::ShowPanel(const std::string& title_text, const std::string& desc_text) {
     if (Text* t = title.Get()) t->SetText(title_text);
     if (Text* d = desc.Get()) d->SetText(desc_text);

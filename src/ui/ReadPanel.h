@@ -28,8 +28,9 @@ public:
     void ClickOK();
 
 protected:
+    // Creation: registers the instance (a handle, so it reads as none once the panel is
+    // gone), then the panel's own creation step.
     void OnCreate() override;
-    void OnRemove() override;
 
 private:
     static inline Ref<ReadPanel> instance_;

@@ -25,6 +25,16 @@ struct ContactProbe : Component {
 
 struct Marker : Component {};
 
+// A projectile that removes itself, and what it hit, on its first contact.
+struct SelfDestroyer : Component {
+    int hits = 0;
+    void OnContact(Collider& other) override {
+        ++hits;
+        GetScene().DestroyNow(&other.GetSceneObject());
+        GetScene().DestroyNow(&GetSceneObject());
+    }
+};
+
 TEST_F(PhysicsFixture, ARayHitsTheNearestOfTwoBoxesWithPointNormalAndDistance) {
     AddBox(scene(), "Far", {0, 0, -10}, Vec3(1));
     AddBox(scene(), "Near", {0, 0, -5}, Vec3(1));
@@ -185,6 +195,23 @@ TEST_F(PhysicsFixture, ADynamicBodyFallsLandsAndReportsItsFirstContactOnce) {
     EXPECT_EQ(probe->last, "Floor");
     EXPECT_EQ(floor_probe->count, 1);
     EXPECT_EQ(floor_probe->last, "Ball");
+}
+
+TEST_F(PhysicsFixture, AContactHandlerMayDestroyBothObjectsAtOnce) {
+    AddBox(scene(), "Target", {0, 0, -5}, Vec3(1));
+    Ref<ContactProbe> target_probe = scene().FindObject("Target")->AddComponent<ContactProbe>();
+    SphereCollider* shot = AddSphere(scene(), "Shot", {0, 0, 0}, 0.1f);
+    auto* body = shot->GetSceneObject().AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({0, 0, -20});
+    Ref<SelfDestroyer> d = shot->GetSceneObject().AddComponent<SelfDestroyer>();
+    world.Seconds(1.f);
+    EXPECT_FALSE(d) << "gone";
+    EXPECT_EQ(scene().FindObject("Target"), nullptr);
+    EXPECT_EQ(scene().FindObject("Shot"), nullptr);
+    EXPECT_FALSE(target_probe);
+    RaycastHit hit;
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
 }
 
 TEST_F(PhysicsFixture, TheCollidersOfOneBodyReportNoContactWithEachOther) {

@@ -232,3 +232,26 @@ TEST(SceneStart, the_first_scene_opens_with_a_fade_from_black) {
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(PanelInstances, the_instance_slots_read_as_none_once_their_panels_are_gone) {
+    TestWorld world;
+    UITestKit ui(world.GetScene());
+    SceneObject* black = world.GetScene().CreateObject("Black", ui.Root());
+    black->AddComponent<BlackPanel>();
+    SceneObject* read = world.GetScene().CreateObject("Read", ui.Root());
+    read->AddComponent<ReadPanel>()->ShowPanel("no labels", "nothing to set");  // missing labels are skipped
+    ASSERT_TRUE(BlackPanel::Get());
+    ASSERT_TRUE(ReadPanel::Get());
+    EXPECT_TRUE(ReadPanel::Get()->IsVisible());
+    world.GetScene().DestroyNow(black);
+    world.GetScene().Destroy(read);
+    world.Frames(1);
+    EXPECT_EQ(BlackPanel::Get(), nullptr);
+    EXPECT_EQ(ReadPanel::Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace Tarnwick

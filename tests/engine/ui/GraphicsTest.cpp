@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/content/Template.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -202,6 +203,41 @@ TEST_F(TextLayoutTest, a_text_label_builds_glyph_quads_that_sample_the_font_atla
     int lit = 0;
     for (uint8_t p : atlas->Pixels()) lit += p > 128;
     EXPECT_GT(lit, 100);
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(FontContent, a_label_can_name_a_font_file_of_the_pack_and_a_broken_one_is_an_error) {
+    const std::filesystem::path system_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::filesystem::exists(system_font)) GTEST_SKIP() << "no DejaVu fonts";
+    TempDir content;
+    std::filesystem::create_directories(content.Path() / "Fonts");
+    std::filesystem::copy_file(system_font, content.Path() / "Fonts/mono.ttf");
+    content.Write("Fonts/broken.ttf", "not a font at all, just some words");
+    content.Write("UI/Label.json", R"({ "$type": "Template", "components": [
+        { "$type": "Canvas" }, { "$type": "Text", "text": "iiii", "font": "Fonts/mono" } ] })");
+    TestWorld world(content.Path());
+    EXPECT_FALSE(world.LoadContent());
+    auto& errors = world.GetEngine().Content().Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken.ttf"), std::string::npos) << errors[0];
+    auto* mono = world.GetEngine().Content().Get<Font>("Fonts/mono");
+    ASSERT_TRUE(mono);
+    auto* tmpl = world.GetEngine().Content().Get<Template>("UI/Label");
+    ASSERT_TRUE(tmpl);
+    Text* label = tmpl->Instantiate(world.GetScene())->GetComponent<Text>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->UsedFont(), mono);
+    // A monospaced font gives "iiii" the width of "MMMM"; the default proportional one does not.
+    UIRect wide{{0, 0}, {1000, 100}};
+    float mono_i = label->Layout(wide).line_widths[0];
+    label->text = "MMMM";
+    float mono_m = label->Layout(wide).line_widths[0];
+    EXPECT_NEAR(mono_i, mono_m, 0.5f);
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+// Saving and loading a large player record (10,000 dropped items, 2,500 constructions, 2,500
+// plants, 500 storage boxes of 10 slots, 10,000 unique ids, 10,000 removed objects), in memory
+// and through a file, against two yardsticks measured in the same run: copying and checksumming
+// the same bytes, and .NET's binary formatter under Mono on the same record (the C# program of
+// tests/state/interop times itself; skipped with a note when mcs or mono are missing).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "engine/platform/Platform.h"
+#include "state/NrbfReader.h"
+#include "state/PlayerData.h"
+#include "state/SaveFormat.h"
+
+namespace Tarnwick {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Digits(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "%06d", i);
+    return buf;
+}
+
+// The same record as Program.Large() of the C# program.
+std::shared_ptr<PlayerData> LargeRecord() {
+    auto d = std::make_shared<PlayerData>("bench");
+    d->current_scene = "Meadow";
+    const char* scenes[] = {"Meadow", "Forest", "Lake", "Cave"};
+    for (int i = 0; i < 10000; ++i) {
+        auto r = std::make_shared<DroppedItemData>();
+        r->uid = "drop" + Digits(i);
+        r->item_id = "item" + std::to_string(i % 50);
+        r->scene = scenes[i % 4];
+        r->pos = {static_cast<float>(i), 1.f, static_cast<float>(-i)};
+        r->quantity = 1 + i % 20;
+        r->durability = i * 0.5f;
+        d->dropped_items->Set(r->uid, r);
+    }
+    for (int i = 0; i < 2500; ++i) {
+        auto r = std::make_shared<BuiltConstructionData>();
+        r->uid = "cons" + Digits(i);
+        r->construction_id = "cons" + std::to_string(i % 20);
+        r->scene = scenes[i % 4];
+        r->pos = {static_cast<float>(i), 0.f, static_cast<float>(i)};
+        r->rot = {0, 0, 0, 1};
+        r->durability = 100.f;
+        d->built_constructions->Set(r->uid, r);
+    }
+    for (int i = 0; i < 2500; ++i) {
+        auto r = std::make_shared<SowedPlantData>();
+        r->uid = "plant" + Digits(i);
+        r->plant_id = "plant" + std::to_string(i % 10);
+        r->scene = scenes[i % 4];
+        r->pos = {static_cast<float>(-i), 0.f, static_cast<float>(i)};
+        r->rot = {0, 1, 0, 0};
+        r->growth_stage = i % 4;
+        d->sowed_plants->Set(r->uid, r);
+    }
+    for (int i = 0; i < 500; ++i) {
+        auto box = std::make_shared<StoredItemData>();
+        for (int s = 0; s < 10; ++s)
+            box->items.Set(
+                s, std::make_shared<InventoryItemData>("item" + std::to_string((i + s) % 50), 1 + s, 50.f));
+        d->stored_items->Set("box" + Digits(i), box);
+    }
+    for (int i = 0; i < 10000; ++i) d->unique_ids->Set("uid" + Digits(i), i);
+    for (int i = 0; i < 10000; ++i) d->removed_objects->Set("removed" + Digits(i), 1);
+    return d;
+}
+
+const PlayerData& Record() {
+    static auto record = LargeRecord();
+    return *record;
+}
+const std::string& Bytes() {
+    static std::string bytes = SaveFormat::Write(Record());
+    return bytes;
+}
+fs::path BenchFile() {
+    return fs::temp_directory_path() / "tarnwick-bench-save.data";
+}
+
+// CRC-32 (the checksum of zip and png), a byte at a time from a table.
+uint32_t Crc32(const std::string& bytes) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void BM_SaveInMemory(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(SaveFormat::Write(Record()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+void BM_LoadInMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        auto d = SaveFormat::Read(Bytes(), error);
+        if (!d) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+// The generic stream parse alone, without building the record.
+void BM_ParseStreamOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        NrbfGraph g;
+        std::string error;
+        if (!NrbfReader::Parse(Bytes(), g, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(g.values.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+void BM_SaveToFile(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        if (!Platform::WriteFileAtomic(BenchFile(), SaveFormat::Write(Record()), &error))
+            state.SkipWithError(error.c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+void BM_LoadFromFile(benchmark::State& state) {
+    Platform::WriteFileAtomic(BenchFile(), Bytes());
+    for (auto _ : state) {
+        std::string bytes, error;
+        Platform::ReadFile(BenchFile(), bytes);
+        auto d = SaveFormat::Read(std::move(bytes), error);
+        if (!d) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+void BM_CopyAndChecksum(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string copy = Bytes();
+        benchmark::DoNotOptimize(Crc32(copy));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+BENCHMARK(BM_SaveInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStreamOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndChecksum)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration, in milliseconds, for the comparison at the end.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                ms[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the unit asked: ms
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Runs the C# program's timing of the formatter; false when Mono is not there.
+bool MonoTimes(double& save_ms, double& load_ms, std::string& note) {
+    if (std::system("command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1") != 0) {
+        note = "mcs or mono missing (Debian mono-mcs, mono-runtime): no comparison with .NET's formatter";
+        return false;
+    }
+    fs::path dir = fs::temp_directory_path() / "tarnwick-bench-mono";
+    fs::create_directories(dir);
+    std::string exe = (dir / "Tarnwick.exe").string();
+    std::string compile =
+        "mcs -nologo -out:" + exe + " " TARNWICK_SOURCE_DIR "/tests/state/interop/Tarnwick.cs";
+    if (std::system(compile.c_str()) != 0) {
+        note = "the C# program did not compile";
+        return false;
+    }
+    std::string command = "mono " + exe + " bench " + (dir / "dotnet.data").string() + " 5";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char line[256];
+    save_ms = load_ms = -1;
+    while (fgets(line, sizeof(line), p)) {
+        std::istringstream in(line);
+        std::string key;
+        double value = 0;
+        in >> key >> value;
+        if (key == "save_ms") save_ms = value;
+        if (key == "load_ms") load_ms = value;
+    }
+    if (pclose(p) != 0 || save_ms < 0 || load_ms < 0) {
+        note = "the C# program's timing failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+int main(int argc, char** argv) {
+    using namespace Tarnwick;
+    benchmark::Initialize(&argc, argv);
+    std::printf("record: %zu bytes in the save file\n", Bytes().size());
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    auto& ms = collector.ms;
+    double copy = ms["BM_CopyAndChecksum"];
+    double save = ms["BM_SaveInMemory"], load = ms["BM_LoadInMemory"];
+    if (copy > 0 && save > 0 && load > 0)
+        std::printf(
+            "against copy + CRC-32 of the same bytes (%.3f ms): save %.1fx, load %.1fx (aim: at most 10x)\n",
+            copy, save / copy, load / copy);
+    double mono_save = 0, mono_load = 0;
+    std::string note;
+    if (MonoTimes(mono_save, mono_load, note) && save > 0 && load > 0)
+        std::printf(
+            ".NET formatter under Mono: save %.1f ms, load %.1f ms; ours is %.0fx faster to save, %.0fx "
+            "faster to load (aim: at least 50x)\n",
+            mono_save, mono_load, mono_save / save, mono_load / load);
+    else
+        std::printf("%s\n", note.c_str());
+    std::error_code ec;
+    fs::remove(BenchFile(), ec);
+    benchmark::Shutdown();
+    return 0;
+}
