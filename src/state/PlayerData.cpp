@@ -1,6 +1,9 @@
 #include "state/PlayerData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "data/ItemData.h"
 #include "state/UniqueID.h"
@@ -28,6 +31,12 @@ auto FindRecord(const std::optional<M>& map, const K& key) {
     if (!map) return V{};
     const V* v = map->Find(key);
     return v ? *v : V{};
+}
+
+// Quantities read from a file can be anything: sums are made wide and kept within int32.
+int SaturatedQuantity(int64_t quantity) {
+    return static_cast<int>(
+        std::clamp<int64_t>(quantity, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool Filled(const InventoryItemRef& entry) {
@@ -152,11 +161,11 @@ bool PlayerData::IsItemIn(const std::string& item_id, int slot) const {
 }
 
 int PlayerData::CountItemType(const std::string& item_id) const {
-    int count = 0;
+    int64_t count = 0;
     if (auto* inv = Read(inventory))
         for (auto& [slot, entry] : *inv)
             if (entry && entry->item_id == item_id) count += entry->quantity;
-    return count;
+    return SaturatedQuantity(count);
 }
 
 bool PlayerData::HasItem(const std::string& item_id, int quantity) const {
@@ -179,13 +188,14 @@ int PlayerData::GetFirstEmptySlot() const {
 
 bool PlayerData::CanTakeItem(const std::string& item_id, int quantity) const {
     int max = StackMax(item_id);
-    return GetFirstItemSlot(item_id, max - quantity) >= 0 || GetFirstEmptySlot() >= 0;
+    return GetFirstItemSlot(item_id, SaturatedQuantity(int64_t{max} - quantity)) >= 0 ||
+           GetFirstEmptySlot() >= 0;
 }
 
 int PlayerData::AddItem(const std::string& item_id, int quantity, float durability) {
     int max = StackMax(item_id);
     // The whole quantity goes into one stack: never split over several.
-    int slot = GetFirstItemSlot(item_id, max - quantity);
+    int slot = GetFirstItemSlot(item_id, SaturatedQuantity(int64_t{max} - quantity));
     if (slot < 0) slot = GetFirstEmptySlot();
     if (slot < 0) return -1;
     AddItemAt(item_id, slot, quantity, durability);
@@ -197,7 +207,7 @@ void PlayerData::AddAt(SlotMap& slots, const std::string& item_id, int slot, int
     InventoryItemRef old = found ? *found : nullptr;
     if (Filled(old)) {
         if (old->item_id != item_id) return;
-        int total = old->quantity + quantity;
+        int total = SaturatedQuantity(int64_t{old->quantity} + quantity);
         // Quantity-weighted mean; a sum of no units keeps the old wear instead of dividing by zero.
         float weighted = total > 0 ? (static_cast<float>(quantity) * durability +
                                       old->durability * static_cast<float>(old->quantity)) /
@@ -217,7 +227,7 @@ void PlayerData::RemoveAt(SlotMap& slots, int slot, int quantity) {
     const InventoryItemRef* found = slots.Find(slot);
     if (!found || !Filled(*found)) return;
     InventoryItemRef old = *found;
-    int left = old->quantity - quantity;
+    int left = SaturatedQuantity(int64_t{old->quantity} - quantity);
     if (left <= 0) {
         slots.Remove(slot);
     } else {

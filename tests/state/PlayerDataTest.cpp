@@ -590,6 +590,23 @@ TEST_F(PlayerDataTest, RepairingARecordOfVersion001ReplacesItByANewOneWithTheSam
     EXPECT_TRUE(fresh->inventory->Empty());
 }
 
+// Quantities come from the save file: sums past the largest int32 must not wrap to negative.
+TEST_F(PlayerDataTest, HugeSavedQuantitiesAreCountedAndMergedWithoutWrappingAround) {
+    const int big = std::numeric_limits<int>::max();
+    pd->inventory->Set(0, std::make_shared<InventoryItemData>("wood", big, 1.f));
+    pd->inventory->Set(1, std::make_shared<InventoryItemData>("wood", big, 1.f));
+    EXPECT_EQ(pd->CountItemType("wood"), big);
+    EXPECT_TRUE(pd->HasItem("wood", 5));
+    pd->AddItemAt("wood", 0, 5, 1.f);
+    ASSERT_TRUE(pd->GetItemSlot(0));
+    EXPECT_EQ(pd->GetItemSlot(0)->quantity, big);
+    EXPECT_TRUE(pd->HasItemIn(0));
+    auto box = pd->GetStoredData("box");
+    box->items.Set(3, std::make_shared<InventoryItemData>("stone", big - 1, 1.f));
+    pd->AddStoredItemAt("box", "stone", 3, big, 1.f);
+    EXPECT_EQ(PlayerData::GetStoredItemSlot(box, 3)->quantity, big);
+}
+
 TEST_F(PlayerDataTest, RepairingDropsAttributesThatAreNotNumbersSoTheyStartAgainInsteadOfAtZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
