@@ -88,6 +88,8 @@ public:
 
     // Building (the reader): records by id, false when the id is taken; the root's id.
     bool Register(int32_t id, const NrbfValue& v);
+    // Room for ids up to about `count`, so the id table grows without moving.
+    void ReserveIds(size_t count) { by_small_id_.reserve(count); }
     // The record of an id, or a null value.
     const NrbfValue& Find(int32_t id) const;
     void SetRoot(int32_t id) {

@@ -1,5 +1,6 @@
 #include "state/NrbfReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -27,6 +28,7 @@ public:
         g.values.reserve(b.size() / 6);
         g.objects.reserve(b.size() / 24);
         g.strings.reserve(b.size() / 24);
+        g.ReserveIds(b.size() / 5 + 16);
     }
 
     void Run() {
@@ -522,6 +524,7 @@ private:
         NrbfValue v = NewArray(id, len, et, PrimitiveType::None, cls, at);
         // Elements are gathered apart because inline objects add their own members to the pool.
         std::vector<NrbfValue> elements;
+        elements.reserve(std::min<size_t>(static_cast<size_t>(len), Left()));
         int64_t filled = 0;
         while (filled < len) {
             size_t el_at = Offset();

@@ -220,3 +220,123 @@ TEST(SaveFormat, EveryTruncationAndEveryDamagedByteIsHandled) {
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+// Bytes of a stream written by hand, for the record kinds our writer never uses.
+struct Bytes {
+    std::string s;
+    Bytes& B(int v) {
+        s.push_back(static_cast<char>(v));
+        return *this;
+    }
+    Bytes& I(int32_t v) {
+        s.append(reinterpret_cast<const char*>(&v), 4);
+        return *this;
+    }
+    Bytes& F(float v) {
+        s.append(reinterpret_cast<const char*>(&v), 4);
+        return *this;
+    }
+    Bytes& T(const std::string& text) {
+        B(static_cast<int>(text.size()));
+        s += text;
+        return *this;
+    }
+};
+
+TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
+    Bytes b;
+    b.B(0).I(1).I(-1).I(1).I(0);  // header, root 1
+    b.B(12).I(2).T("Tarnwick, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    // The root as an untyped class record: every value is a record of its own.
+    b.B(3).I(1).T("Tarnwick.PlayerData").I(4).T("filename").T("day").T("day_time").T("inventory").I(2);
+    b.B(6).I(3).T("wood");  // filename
+    b.B(8).B(8).I(5);       // day: Int32 5
+    b.B(8).B(11).F(7.5f);   // day_time: Single 7.5
+    b.B(9).I(10);           // inventory: a map met later
+    // The map, untyped, its comparer null and its pairs later still.
+    b.B(2)
+        .I(10)
+        .T("System.Collections.Generic.Dictionary`2[[System.Int32],[Tarnwick.InventoryItemData]]")
+        .I(4)
+        .T("Version")
+        .T("Comparer")
+        .T("HashSize")
+        .T("KeyValuePairs");
+    // (A bucket table size far beyond the pairs only sizes memory, so it is not believed.)
+    b.B(8).B(8).I(2).B(10).B(8).B(8).I(2000000000).B(9).I(11);
+    // The pairs as an object array: a typed pair, then one that refers to its description.
+    b.B(16).I(11).I(2);
+    b.B(4)
+        .I(-20)
+        .T("System.Collections.Generic.KeyValuePair`2")
+        .I(2)
+        .T("key")
+        .T("value")
+        .B(0)
+        .B(4)
+        .B(8)
+        .T("Tarnwick.InventoryItemData")
+        .I(2);
+    b.I(5).B(9).I(12);
+    b.B(1).I(-21).I(-20).I(7).B(10);  // key 7, no value
+    // The item, from another library given right before it; its name refers back to "wood".
+    b.B(12).I(30).T("Elsewhere, Version=2.0.0.0, Culture=neutral, PublicKeyToken=null");
+    b.B(5)
+        .I(12)
+        .T("Tarnwick.InventoryItemData")
+        .I(3)
+        .T("item_id")
+        .T("quantity")
+        .T("durability")
+        .B(1)
+        .B(0)
+        .B(0)
+        .B(8)
+        .B(11)
+        .I(30);
+    b.B(9).I(3).I(4).F(0.5f);
+    b.B(11);
+    std::string error;
+    auto d = SaveFormat::Read(b.s, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->filename, "wood");
+    EXPECT_EQ(d->day, 5);
+    EXPECT_EQ(d->day_time, 7.5f);
+    ASSERT_TRUE(d->inventory);
+    EXPECT_EQ(d->inventory->Count(), 2);
+    EXPECT_LT(d->inventory->HashSize(), 100);
+    ASSERT_TRUE(d->GetItemSlot(5));
+    EXPECT_EQ(d->GetItemSlot(5)->item_id, "wood");
+    EXPECT_EQ(d->GetItemSlot(5)->quantity, 4);
+    d->FixData();
+    EXPECT_EQ(d->inventory->Count(), 1) << "the pair without value is dropped";
+}
+
+TEST(SaveFormat, RunsOfNullsAndPrimitiveArraysParse) {
+    Bytes b;
+    b.B(0).I(1).I(-1).I(1).I(0);
+    b.B(16).I(1).I(300);  // object[300]
+    b.B(13).B(200);       // 200 nulls
+    b.B(6).I(2).T("x");
+    b.B(14).I(98);                          // 98 more
+    b.B(9).I(3);                            // the primitive array below
+    b.B(15).I(3).I(3).B(8).I(1).I(2).I(3);  // int[3]
+    b.B(11);
+    NrbfGraph g;
+    std::string error;
+    ASSERT_TRUE(NrbfReader::Parse(b.s, g, error)) << error;
+    const NrbfArrayData* a = g.AsArray(g.Root());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->length, 300);
+    EXPECT_EQ(a->count, 4u) << "runs are kept as runs";
+    const NrbfArrayData* ints = g.AsArray(g.values[a->first + 3]);
+    ASSERT_NE(ints, nullptr);
+    EXPECT_EQ(ints->length, 3);
+    EXPECT_EQ(g.values[ints->first + 2].i, 3);
+}
+
+}  // namespace
+}  // namespace Tarnwick
