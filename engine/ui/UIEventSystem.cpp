@@ -41,24 +41,35 @@ void UIEventSystem::SetInputFeed(std::function<void(UIEventSystem&)> feed) {
 
 void UIEventSystem::FeedFromInput(UIEventSystem& events) {
     UIScreen::SetSize(Input::ScreenWidth(), Input::ScreenHeight());
-    // Fingers are pointers of their own; while any is down the mouse (which mirrors the first
-    // finger as its left button) is left out, so that one tap is one click.
+    // Fingers are pointers of their own. The platform's mouse mirrors the first finger (its
+    // position and left button), so while fingers are down, and afterwards until the mouse
+    // really moves or clicks, the mouse is left out: one tap is one click, and no hover lingers.
     int count = Input::TouchCount();
     std::vector<int> down;
     for (int i = 0; i < count; ++i) {
         Touch t = Input::GetTouch(i);
         down.push_back(t.id);
+        if (i == 0) events.last_touch_ = t.position;
         events.ProcessPointer(t.id, t.position, 1u, true);
     }
     std::vector<int> gone;
     for (auto& [id, state] : events.pointers_)
         if (id != kMousePointer && std::find(down.begin(), down.end(), id) == down.end()) gone.push_back(id);
     for (int id : gone) events.EndPointer(id);
-    if (count > 0 || !gone.empty()) return;
+    if (count > 0 || !gone.empty()) {
+        events.mouse_mirrors_touch_ = true;
+        events.EndPointer(kMousePointer);
+        return;
+    }
     unsigned held = 0;
     for (int b = 0; b < 3; ++b)
         if (Input::GetMouseButton(b)) held |= 1u << b;
-    events.ProcessPointer(kMousePointer, Input::MousePosition(), held, false);
+    Vec2 mouse = Input::MousePosition();
+    if (events.mouse_mirrors_touch_) {
+        if (held == 0 && mouse == events.last_touch_) return;
+        events.mouse_mirrors_touch_ = false;
+    }
+    events.ProcessPointer(kMousePointer, mouse, held, false);
 }
 
 std::function<void(UIEventSystem&)> UIEventSystem::DefaultInputFeed() {

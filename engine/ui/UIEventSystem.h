@@ -81,6 +81,8 @@ private:
 
     std::map<int, PointerState> pointers_;
     std::vector<Ref<Canvas>> canvases_;
+    Vec2 last_touch_{0.f};
+    bool mouse_mirrors_touch_ = false;
     bool any_over_ui_ = false;
 };
 

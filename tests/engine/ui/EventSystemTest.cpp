@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"
 #include "support/TestWorld.h"
@@ -193,6 +194,47 @@ TEST(WorldCanvasEvents, a_menu_standing_in_the_scene_is_hit_through_the_camera_a
     // A screen canvas lies above world canvases.
     ui.MakeImage("cover", nullptr, Vec2(0.f), Vec2(5000.f));
     EXPECT_EQ(ui.Events().Raycast(Vec2(at))->Name(), "cover");
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+// The platform's input drives the interface: one tap is one click, although the first finger
+// also moves the mouse and holds its left button.
+TEST(InputFeed, taps_and_mouse_clicks_from_the_platform_input_click_buttons_once) {
+    TestWorld world;
+    UITestKit ui(world.GetScene(), 800, 600);
+    UIEventSystem::SetInputFeed(UIEventSystem::DefaultInputFeed());
+    Input::SetScreenSize(800, 600);
+    Input::Reset();
+    Button* button = ui.MakeButton("ok", nullptr, Vec2(0.f), Vec2(200.f, 100.f));
+    int clicks = 0;
+    button->onClick += [&] { ++clicks; };
+
+    Input::TouchDown(1, {400, 300});
+    world.Frames(2);
+    EXPECT_TRUE(ui.Events().IsAnyPointerOverUI());
+    Input::TouchUp(1);
+    world.Frames(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->IsHovered());
+
+    Input::SetPointer({420, 310});
+    Input::SetMouseButton(0, true);
+    world.Frames(1);
+    Input::SetMouseButton(0, false);
+    world.Frames(1);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(button->IsHovered());  // the mouse stays over it
+
+    // The screen size follows the platform's.
+    Input::SetScreenSize(1600, 1200);
+    world.Frames(1);
+    EXPECT_EQ(UIScreen::Size(), Vec2(1600.f, 1200.f));
+    Input::Reset();
 }
 
 }  // namespace
