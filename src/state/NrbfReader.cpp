@@ -358,12 +358,17 @@ private:
                 int32_t id = I32();
                 size_t meta_at = Offset();
                 int32_t meta = I32();
-                auto it = metadata_.find(meta);
-                if (it == metadata_.end())
-                    Fail("object refers to class description " + std::to_string(meta) +
-                             ", which was not given before",
-                         meta_at);
-                return Object(id, it->second, at, depth + 1);
+                // Objects of one class tend to come in runs: remember the last description.
+                if (meta != last_meta_id_ || last_meta_index_ == UINT32_MAX) {
+                    auto it = metadata_.find(meta);
+                    if (it == metadata_.end())
+                        Fail("object refers to class description " + std::to_string(meta) +
+                                 ", which was not given before",
+                             meta_at);
+                    last_meta_id_ = meta;
+                    last_meta_index_ = it->second;
+                }
+                return Object(id, last_meta_index_, at, depth + 1);
             }
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
@@ -550,6 +555,8 @@ private:
     const uint8_t* p_;
     const uint8_t* end_;
     std::unordered_map<int32_t, uint32_t> metadata_;
+    int32_t last_meta_id_ = 0;
+    uint32_t last_meta_index_ = UINT32_MAX;
     std::vector<std::pair<int32_t, size_t>> references_;
 };
 
