@@ -506,11 +506,15 @@ private:
     }
     // Member lookup by name, remembered per class: names are literals, so their address is the key.
     const NrbfValue* Member(const NrbfObjectData& o, const char* name) const {
-        auto& known = member_index_[o.class_index];
-        for (auto& [n, index] : known)
-            if (n == name) return index < 0 ? nullptr : &g_.values[o.first + index];
+        KnownMembers& known = member_index_[o.class_index];
+        for (int i = 0; i < known.count; ++i)
+            if (known.names[i] == name)
+                return known.index[i] < 0 ? nullptr : &g_.values[o.first + known.index[i]];
         const NrbfValue* v = g_.Member(o, name);
-        known.emplace_back(name, v ? static_cast<int>(v - &g_.values[o.first]) : -1);
+        if (known.count < KnownMembers::kSize) {
+            known.names[known.count] = name;
+            known.index[known.count++] = v ? static_cast<int>(v - &g_.values[o.first]) : -1;
+        }
         return v;
     }
 
@@ -697,7 +701,13 @@ private:
 
     const NrbfGraph& g_;
     int64_t budget_;
-    mutable std::vector<std::vector<std::pair<const char*, int>>> member_index_;
+    struct KnownMembers {
+        static constexpr int kSize = 24;
+        int count = 0;
+        const char* names[kSize];
+        int index[kSize];
+    };
+    mutable std::vector<KnownMembers> member_index_;
 };
 
 std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where, InventoryItemData*) {
