@@ -313,7 +313,11 @@ public:
         const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
         const MapClasses& mc = ClassesOf(o.l, &m);
         o.w.ClassArray(id, m.Count(), mc.pair_name, true);
+        auto ahead = m.begin();
         for (const auto& [k, v] : m) {
+            // Keys are mostly new texts: fetch the next one's table slot while this pair is written.
+            if constexpr (std::is_same_v<K, std::string>)
+                if (ahead != m.end() && ++ahead != m.end()) o.w.PrefetchString(ahead->first);
             o.w.Object(o.w.NewValueId(), mc.pair);
             o.last_key_ = nullptr;
             o.Key(k);
