@@ -56,6 +56,23 @@ bool CheckTables(const std::vector<uint8_t>& b, std::string& error) {
             error = "table " + std::to_string(i) + " runs past the end of the file";
             return false;
         }
+        // The rasteriser reads the tables without bounds checks, so damaged data must not reach
+        // it: every table has to match the checksum the font records for it.
+        uint32_t sum = 0;
+        for (uint64_t at = 0; at < length; at += 4) {
+            uint32_t word = 0;
+            for (int k = 0; k < 4; ++k) {
+                uint64_t i = offset + at + k;
+                bool adjustment = t == 0x68656164u && at == 8;  // head's checkSumAdjustment counts as 0
+                word = (word << 8) | (i < offset + length && !adjustment ? b[i] : 0);
+            }
+            sum += word;
+        }
+        if (sum != ReadU32(b, rec + 4)) {
+            char tag_text[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
+            error = std::string("table '") + tag_text + "' is damaged (checksum mismatch)";
+            return false;
+        }
         has_cmap |= t == 0x636D6170u;
         has_head |= t == 0x68656164u;
         has_hhea |= t == 0x68686561u;

@@ -28,6 +28,8 @@ void CraftData::Describe(Fields<CraftData>& f) {
 
 void CraftData::Read(const JsonValue& root, ReadContext& ctx) {
     Asset::Read(root, ctx);
+    LeaveOutEmpty(groups, root, "groups", ctx);
+    LeaveOutEmpty(craft_items, root, "craft_items", ctx);
     const JsonValue* v = root.Find("id");
     id_line_ = v ? v->line : root.line;
     if (id.empty()) {

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Asset.h"
 #include "engine/content/Fields.h"
+#include "engine/content/Json.h"
 
 namespace Tarnwick {
 
@@ -59,9 +60,37 @@ public:
     static std::vector<const CraftData*> craft_data;
 
 protected:
+    // Leaves out the entries of a list that name nothing (null or "" in the file), reporting
+    // each, so that no reader of the list meets a hole; the definition still loads.
+    template <typename T>
+    static void LeaveOutEmpty(std::vector<const T*>& list, const JsonValue& root, const char* field,
+                              ReadContext& ctx);
+
     // Registries point into a content store: make sure they are emptied when it goes.
     static void WatchStore();
     int id_line_ = 0;  // where the file sets "id", for messages
 };
+
+template <typename T>
+void CraftData::LeaveOutEmpty(std::vector<const T*>& list, const JsonValue& root, const char* field,
+                              ReadContext& ctx) {
+    const JsonValue* entries = root.Find(field);
+    std::vector<const T*> kept;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]) {
+            kept.push_back(list[i]);
+            continue;
+        }
+        // An entry that failed to read has its own message already.
+        const JsonValue* entry = entries && i < entries->items.size() ? &entries->items[i] : nullptr;
+        bool named_nothing = entry && (entry->IsNull() || (entry->IsString() && entry->string.empty()));
+        if (named_nothing && ctx.errors) {
+            // Not counted against the file: the rest of the definition is sound.
+            ctx.errors->push_back(ctx.file + ":" + std::to_string(entry->line) + ": field '" + field +
+                                  "': entry " + std::to_string(i) + " names nothing; it is left out");
+        }
+    }
+    list = std::move(kept);
+}
 
 }  // namespace Tarnwick

@@ -126,6 +126,13 @@ const GroupData* ItemData::MergeTarget(const MAction* action) {
     return action->merge_target;
 }
 
+void ItemData::Read(const JsonValue& root, ReadContext& ctx) {
+    CraftData::Read(root, ctx);
+    LeaveOutEmpty(equip_bonus, root, "equip_bonus", ctx);
+    LeaveOutEmpty(eat_bonus, root, "eat_bonus", ctx);
+    LeaveOutEmpty(actions, root, "actions", ctx);
+}
+
 void ItemData::OnLoaded(ReadContext& ctx) {
     if (id.empty() || !ctx.store || !ctx.errors) return;
     for (auto& asset : ctx.store->All()) {

@@ -57,6 +57,7 @@ public:
     template <typename HasGroupFn>
     const MAction* FindMergeActionWith(HasGroupFn&& has_group) const;
 
+    void Read(const JsonValue& root, ReadContext& ctx) override;
     void OnLoaded(ReadContext& ctx) override;
 
     ItemType type = ItemType::Basic;

@@ -1,6 +1,9 @@
 #include "state/PlayerData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "data/ItemData.h"
 #include "state/UniqueID.h"
@@ -30,6 +33,12 @@ auto FindRecord(const std::optional<M>& map, const K& key) {
     return v ? *v : V{};
 }
 
+// Quantities read from a file can be anything: sums are made wide and kept within int32.
+int SaturatedQuantity(int64_t quantity) {
+    return static_cast<int>(
+        std::clamp<int64_t>(quantity, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 bool Filled(const InventoryItemRef& entry) {
     return entry && entry->quantity > 0;
 }
@@ -50,11 +59,11 @@ void Finite(Vector3Data& v) {
     Finite(v.y, 0.f);
     Finite(v.z, 0.f);
 }
+// Mending the parts one by one would leave a zero or arbitrary quaternion, whose inverse is not a
+// number: a rotation with any broken part becomes no rotation.
 void Finite(QuaternionData& q) {
-    Finite(q.x, 0.f);
-    Finite(q.y, 0.f);
-    Finite(q.z, 0.f);
-    Finite(q.w, 0.f);
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        q = QuaternionData(0.f, 0.f, 0.f, 1.f);
 }
 void FixSlots(OrderedMap<int, InventoryItemRef>& slots) {
     DropNone(slots);
@@ -88,11 +97,17 @@ void PlayerData::FixData() {
     Ensure(stored_items);
 
     Finite(current_pos);
-    Finite(day_time, 6.f);
+    // The clock only counts up and rolls over at 24: a time far below 0 would never come back.
+    if (!(day_time >= 0.f && day_time < 24.f)) day_time = 6.f;
     Finite(master_volume, 1.f);
     Finite(music_volume, 1.f);
     Finite(sfx_volume, 1.f);
-    for (auto& [type, value] : *attributes) Finite(value, 0.f);
+    // Dropped rather than set to 0: the character gives an absent attribute its start value,
+    // while a health of 0 would kill it as the game loads.
+    std::vector<AttributeType> broken;
+    for (auto& [type, value] : *attributes)
+        if (!std::isfinite(value)) broken.push_back(type);
+    for (AttributeType type : broken) attributes->Remove(type);
     DropNone(*timed_bonus_effects);
     for (auto& [type, bonus] : *timed_bonus_effects) {
         Finite(bonus->time, 0.f);
@@ -147,11 +162,11 @@ bool PlayerData::IsItemIn(const std::string& item_id, int slot) const {
 }
 
 int PlayerData::CountItemType(const std::string& item_id) const {
-    int count = 0;
+    int64_t count = 0;
     if (auto* inv = Read(inventory))
         for (auto& [slot, entry] : *inv)
             if (entry && entry->item_id == item_id) count += entry->quantity;
-    return count;
+    return SaturatedQuantity(count);
 }
 
 bool PlayerData::HasItem(const std::string& item_id, int quantity) const {
@@ -174,13 +189,14 @@ int PlayerData::GetFirstEmptySlot() const {
 
 bool PlayerData::CanTakeItem(const std::string& item_id, int quantity) const {
     int max = StackMax(item_id);
-    return GetFirstItemSlot(item_id, max - quantity) >= 0 || GetFirstEmptySlot() >= 0;
+    return GetFirstItemSlot(item_id, SaturatedQuantity(int64_t{max} - quantity)) >= 0 ||
+           GetFirstEmptySlot() >= 0;
 }
 
 int PlayerData::AddItem(const std::string& item_id, int quantity, float durability) {
     int max = StackMax(item_id);
     // The whole quantity goes into one stack: never split over several.
-    int slot = GetFirstItemSlot(item_id, max - quantity);
+    int slot = GetFirstItemSlot(item_id, SaturatedQuantity(int64_t{max} - quantity));
     if (slot < 0) slot = GetFirstEmptySlot();
     if (slot < 0) return -1;
     AddItemAt(item_id, slot, quantity, durability);
@@ -192,7 +208,7 @@ void PlayerData::AddAt(SlotMap& slots, const std::string& item_id, int slot, int
     InventoryItemRef old = found ? *found : nullptr;
     if (Filled(old)) {
         if (old->item_id != item_id) return;
-        int total = old->quantity + quantity;
+        int total = SaturatedQuantity(int64_t{old->quantity} + quantity);
         // Quantity-weighted mean; a sum of no units keeps the old wear instead of dividing by zero.
         float weighted = total > 0 ? (static_cast<float>(quantity) * durability +
                                       old->durability * static_cast<float>(old->quantity)) /
@@ -212,7 +228,7 @@ void PlayerData::RemoveAt(SlotMap& slots, int slot, int quantity) {
     const InventoryItemRef* found = slots.Find(slot);
     if (!found || !Filled(*found)) return;
     InventoryItemRef old = *found;
-    int left = old->quantity - quantity;
+    int left = SaturatedQuantity(int64_t{old->quantity} - quantity);
     if (left <= 0) {
         slots.Remove(slot);
     } else {
@@ -368,11 +384,25 @@ void PlayerData::RemoveStorage(const std::string& box_uid) {
 
 // ---- World objects ----
 
+std::string PlayerData::NewRecordUid() const {
+    // With a fixed seed every session draws the same ids: one already keyed would replace that
+    // record (or hand a new box the contents of an old one).
+    auto taken = [this](const std::string& uid) {
+        return (dropped_items && dropped_items->Contains(uid)) ||
+               (built_constructions && built_constructions->Contains(uid)) ||
+               (sowed_plants && sowed_plants->Contains(uid)) ||
+               (stored_items && stored_items->Contains(uid)) || UniqueID::HasID(uid);
+    };
+    std::string uid = UniqueID::GenerateUniqueID();
+    while (taken(uid)) uid = UniqueID::GenerateUniqueID();
+    return uid;
+}
+
 std::shared_ptr<DroppedItemData> PlayerData::AddDroppedItem(const std::string& item_id,
                                                             const std::string& scene, const Vec3& pos,
                                                             int quantity, float durability) {
     auto record = std::make_shared<DroppedItemData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->item_id = item_id;
     record->scene = scene;
     record->pos = pos;
@@ -394,7 +424,7 @@ std::shared_ptr<BuiltConstructionData> PlayerData::AddConstruction(const std::st
                                                                    const std::string& scene, const Vec3& pos,
                                                                    const Quat& rot, float durability) {
     auto record = std::make_shared<BuiltConstructionData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->construction_id = construct_id;
     record->scene = scene;
     record->pos = pos;
@@ -419,7 +449,7 @@ void PlayerData::AddConstructionDurability(const std::string& uid, float value) 
 std::shared_ptr<SowedPlantData> PlayerData::AddPlant(const std::string& plant_id, const std::string& scene,
                                                      const Vec3& pos, const Quat& rot, int stage) {
     auto record = std::make_shared<SowedPlantData>();
-    record->uid = UniqueID::GenerateUniqueID();
+    record->uid = NewRecordUid();
     record->plant_id = plant_id;
     record->scene = scene;
     record->pos = pos;
@@ -482,6 +512,8 @@ void PlayerData::SetAttributeValue(AttributeType type, float value) {
 }
 
 void PlayerData::AddAttributeValue(AttributeType type, float value, float max) {
+    // Not a number would pass both bounds and stay in the record for good.
+    if (std::isnan(value) || std::isnan(max)) return;
     float v = GetAttributeValue(type) + value;
     if (v < 0.f) {
         v = 0.f;

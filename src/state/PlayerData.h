@@ -55,8 +55,10 @@ public:
     bool IsVersionValid() const { return version == VERSION; }
 
     // Repairs a record after loading: every missing map becomes a new empty one, map entries
-    // without a value are dropped and NaN or infinite numbers get the field's default; a record
-    // of version "0.01" is then replaced as the current record by a new one with the same name.
+    // without a value are dropped and NaN or infinite numbers get the field's default (an
+    // attribute is dropped, so that it starts again; a rotation becomes none); a time of day
+    // outside 0 to 24 becomes 6. A record of version "0.01" is then replaced as the current
+    // record by a new one with the same name.
     void FixData();
 
     // ---- Inventory (slots 0 to 14) ----
@@ -167,6 +169,8 @@ public:
 private:
     using SlotMap = OrderedMap<int, InventoryItemRef>;
     static int StackMax(const std::string& item_id);
+    // A generated uid that no world record, box record or placed object uses yet.
+    std::string NewRecordUid() const;
     static void AddAt(SlotMap& slots, const std::string& item_id, int slot, int quantity, float durability);
     static void RemoveAt(SlotMap& slots, int slot, int quantity);
     static void Swap(SlotMap& map1, int slot1, SlotMap& map2, int slot2);

@@ -229,6 +229,52 @@ TEST_F(DefinitionsTest, ADefinitionWithoutAnIdIsAContentError) {
     EXPECT_EQ(ItemData::GetAll().size(), 5u);
 }
 
+TEST_F(DefinitionsTest, ListEntriesThatNameNothingAreReportedAndLeftOut) {
+    W("Bonus/fast.json", R"({"$type": "BonusEffectData", "type": "SpeedBoost", "value": 2})");
+    W("Items/pie.json", R"({"$type": "ItemData", "id": "pie",
+        "groups": ["Groups/food", null],
+        "craft_items": ["", "Items/wood"],
+        "equip_bonus": [null],
+        "eat_bonus": ["Bonus/fast", ""],
+        "actions": [null, "Actions/cook"]})");
+    W("Constructions/oven.json", R"({"$type": "ConstructionData", "id": "oven", "groups": [""]})");
+    Start(false);
+    const ItemData* pie = ItemData::Get("pie");
+    ASSERT_TRUE(pie) << "the rest of the definition loads";
+    EXPECT_EQ(pie->groups, (std::vector<const GroupData*>{Group("food")}));
+    EXPECT_EQ(pie->craft_items, (std::vector<const ItemData*>{ItemData::Get("wood")}));
+    EXPECT_TRUE(pie->equip_bonus.empty());
+    ASSERT_EQ(pie->eat_bonus.size(), 1u);
+    EXPECT_EQ(pie->eat_bonus[0]->type, BonusType::SpeedBoost);
+    ASSERT_EQ(pie->actions.size(), 1u);
+    EXPECT_EQ(pie->actions[0]->title, "Cook");
+    ASSERT_TRUE(ConstructionData::Get("oven"));
+    EXPECT_TRUE(ConstructionData::Get("oven")->groups.empty());
+
+    struct Expected {
+        const char* where;
+        const char* field;
+    };
+    const std::vector<Expected> expected = {
+        {"pie.json:2:", "'groups': entry 1"},      {"pie.json:3:", "'craft_items': entry 0"},
+        {"pie.json:4:", "'equip_bonus': entry 0"}, {"pie.json:5:", "'eat_bonus': entry 1"},
+        {"pie.json:6:", "'actions': entry 0"},     {"oven.json:1:", "'groups': entry 0"}};
+    ASSERT_EQ(Errors().size(), expected.size());
+    for (auto& x : expected) {
+        bool found = false;
+        for (auto& e : Errors())
+            found |= e.find(x.where) != std::string::npos && e.find(x.field) != std::string::npos;
+        EXPECT_TRUE(found) << x.where << " " << x.field;
+    }
+}
+
+TEST_F(DefinitionsTest, AListEntryNamingAnUnknownAssetIsReportedOnce) {
+    W("Items/pie.json", R"({"$type": "ItemData", "id": "pie", "groups": ["Groups/nowhere"]})");
+    Start(false);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("unknown asset 'Groups/nowhere'"), std::string::npos) << Errors()[0];
+}
+
 // ---- Definition operations without content ----
 
 TEST(ItemDefinition, HasDurabilityFromAThresholdOfOneTenth) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -447,6 +449,37 @@ TEST_F(PlayerDataTest, WorldRecordsLiveUnderTheirOwnGeneratedUid) {
     EXPECT_FALSE(pd->GetSowedPlant(plant->uid));
 }
 
+// A fixed seed (tests, --seed, replays) draws the same ids in every session that loads the save.
+TEST_F(PlayerDataTest, ANewWorldRecordNeverTakesTheUidOfARecordAlreadyThere) {
+    using Make = std::function<std::string(PlayerData&)>;
+    const std::vector<std::pair<const char*, Make>> kinds = {
+        {"dropped item",
+         [](PlayerData& p) { return p.AddDroppedItem("wood", "Meadow", Vec3(0), 1, 0.f)->uid; }},
+        {"construction",
+         [](PlayerData& p) {
+             return p.AddConstruction("campfire", "Meadow", Vec3(0), Quat(1, 0, 0, 0), 48.f)->uid;
+         }},
+        {"plant",
+         [](PlayerData& p) { return p.AddPlant("berry_bush", "Meadow", Vec3(0), Quat(1, 0, 0, 0), 0)->uid; }},
+    };
+    for (auto& [first_name, first] : kinds) {
+        for (auto& [second_name, second] : kinds) {
+            PlayerData::player_data = std::make_shared<PlayerData>("player");
+            pd = PlayerData::Get();
+            Random::Seed(21);
+            std::string old_uid = first(*pd);
+            pd->GetStoredData(old_uid);  // a box built in the earlier session
+            Random::Seed(21);            // the next session, same seed
+            std::string new_uid = second(*pd);
+            EXPECT_NE(new_uid, old_uid) << first_name << " then " << second_name;
+            EXPECT_EQ(
+                pd->dropped_items->Count() + pd->built_constructions->Count() + pd->sowed_plants->Count(), 2)
+                << first_name << " then " << second_name;
+            EXPECT_FALSE(pd->stored_items->Contains(new_uid)) << "the new box starts empty";
+        }
+    }
+}
+
 TEST_F(PlayerDataTest, RemovedObjectsAndUniqueIdValues) {
     pd->RemoveObject("");
     EXPECT_TRUE(pd->removed_objects->Empty());
@@ -555,6 +588,82 @@ TEST_F(PlayerDataTest, RepairingARecordOfVersion001ReplacesItByANewOneWithTheSam
     EXPECT_EQ(fresh->version, "1.06");
     EXPECT_EQ(fresh->day, 1);
     EXPECT_TRUE(fresh->inventory->Empty());
+}
+
+// Quantities come from the save file: sums past the largest int32 must not wrap to negative.
+TEST_F(PlayerDataTest, HugeSavedQuantitiesAreCountedAndMergedWithoutWrappingAround) {
+    const int big = std::numeric_limits<int>::max();
+    pd->inventory->Set(0, std::make_shared<InventoryItemData>("wood", big, 1.f));
+    pd->inventory->Set(1, std::make_shared<InventoryItemData>("wood", big, 1.f));
+    EXPECT_EQ(pd->CountItemType("wood"), big);
+    EXPECT_TRUE(pd->HasItem("wood", 5));
+    pd->AddItemAt("wood", 0, 5, 1.f);
+    ASSERT_TRUE(pd->GetItemSlot(0));
+    EXPECT_EQ(pd->GetItemSlot(0)->quantity, big);
+    EXPECT_TRUE(pd->HasItemIn(0));
+    auto box = pd->GetStoredData("box");
+    box->items.Set(3, std::make_shared<InventoryItemData>("stone", big - 1, 1.f));
+    pd->AddStoredItemAt("box", "stone", 3, big, 1.f);
+    EXPECT_EQ(PlayerData::GetStoredItemSlot(box, 3)->quantity, big);
+}
+
+// The clock only counts up and rolls over at 24: a saved time far below 0 would never come back.
+TEST_F(PlayerDataTest, RepairingPutsATimeOfDayOutsideTheDayBackToMorning) {
+    struct Case {
+        float saved, expected;
+    };
+    for (Case c : {Case{-1e30f, 6.f}, Case{-0.5f, 6.f}, Case{24.f, 6.f}, Case{1e30f, 6.f}, Case{0.f, 0.f},
+                   Case{23.5f, 23.5f}, Case{std::numeric_limits<float>::quiet_NaN(), 6.f}}) {
+        pd->day_time = c.saved;
+        pd->FixData();
+        EXPECT_EQ(pd->day_time, c.expected) << c.saved;
+    }
+}
+
+TEST_F(PlayerDataTest, RepairingDropsAttributesThatAreNotNumbersSoTheyStartAgainInsteadOfAtZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    pd->SetAttributeValue(AttributeType::Health, nan);
+    pd->SetAttributeValue(AttributeType::Hunger, 35.f);
+    pd->SetAttributeValue(AttributeType::Thirst, -inf);
+    pd->SetAttributeValue(AttributeType::Happiness, inf);
+    pd->FixData();
+    // An absent attribute gets its start value from the character; a 0 health would kill it at load.
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Health));
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Thirst));
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Happiness));
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 35.f);
+}
+
+TEST_F(PlayerDataTest, AChangeThatIsNotANumberLeavesTheAttributeAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    pd->SetAttributeValue(AttributeType::Hunger, 40.f);
+    pd->AddAttributeValue(AttributeType::Hunger, nan, 100.f);
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 40.f);
+    pd->AddAttributeValue(AttributeType::Hunger, 10.f, nan);
+    EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Hunger), 40.f);
+    pd->AddAttributeValue(AttributeType::Thirst, nan, 100.f);
+    EXPECT_FALSE(pd->HasAttribute(AttributeType::Thirst));
+}
+
+TEST_F(PlayerDataTest, RepairingGivesARotationWithAPartThatIsNotANumberNoRotation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        QuaternionData saved, expected;
+    };
+    const QuaternionData none(0.f, 0.f, 0.f, 1.f);
+    for (Case c : {Case{{nan, nan, nan, nan}, none}, Case{{0.f, nan, 0.f, 1.f}, none},
+                   Case{{0.f, 0.7071f, 0.f, inf}, none},
+                   Case{{0.f, 0.7071f, 0.f, 0.7071f}, {0.f, 0.7071f, 0.f, 0.7071f}}}) {
+        auto built = pd->AddConstruction("campfire", "Meadow", Vec3(1.f), Quat(1.f, 0.f, 0.f, 0.f), 5.f);
+        auto plant = pd->AddPlant("berry_bush", "Meadow", Vec3(2.f), Quat(1.f, 0.f, 0.f, 0.f), 0);
+        built->rot = c.saved;
+        plant->rot = c.saved;
+        pd->FixData();
+        EXPECT_EQ(built->rot, c.expected) << c.saved.ToString();
+        EXPECT_EQ(plant->rot, c.expected) << c.saved.ToString();
+    }
 }
 
 TEST_F(PlayerDataTest, ARecordInMemoryIsKeptByLoadLastAndReplacedByRestartAndNewGame) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "engine/content/Template.h"
 #include "engine/ui/Font.h"
@@ -132,6 +134,25 @@ TEST(Fonts, broken_font_bytes_are_refused_with_a_message) {
         std::string error;
         EXPECT_FALSE(font.Load(c.bytes, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(Fonts, a_font_file_damaged_inside_a_table_is_refused_before_it_reaches_the_rasteriser) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!in) GTEST_SKIP() << "no DejaVu fonts";
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    {
+        Font intact;
+        std::string error;
+        ASSERT_TRUE(intact.Load(bytes, error)) << error;
+    }
+    for (size_t at : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 100}) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[at] ^= 0x5A;
+        Font font;
+        std::string error;
+        EXPECT_FALSE(font.Load(damaged, error)) << at;
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
     }
 }
 
