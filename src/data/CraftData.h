@@ -79,11 +79,15 @@ void CraftData::LeaveOutEmpty(std::vector<const T*>& list, const JsonValue& root
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i]) {
             kept.push_back(list[i]);
-        } else if (ctx.errors) {
+            continue;
+        }
+        // An entry that failed to read has its own message already.
+        const JsonValue* entry = entries && i < entries->items.size() ? &entries->items[i] : nullptr;
+        bool named_nothing = entry && (entry->IsNull() || (entry->IsString() && entry->string.empty()));
+        if (named_nothing && ctx.errors) {
             // Not counted against the file: the rest of the definition is sound.
-            int line = entries && i < entries->items.size() ? entries->items[i].line : root.line;
-            ctx.errors->push_back(ctx.file + ":" + std::to_string(line) + ": field '" + field + "': entry " +
-                                  std::to_string(i) + " names nothing; it is left out");
+            ctx.errors->push_back(ctx.file + ":" + std::to_string(entry->line) + ": field '" + field +
+                                  "': entry " + std::to_string(i) + " names nothing; it is left out");
         }
     }
     list = std::move(kept);

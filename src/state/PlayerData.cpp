@@ -97,7 +97,8 @@ void PlayerData::FixData() {
     Ensure(stored_items);
 
     Finite(current_pos);
-    Finite(day_time, 6.f);
+    // The clock only counts up and rolls over at 24: a time far below 0 would never come back.
+    if (!(day_time >= 0.f && day_time < 24.f)) day_time = 6.f;
     Finite(master_volume, 1.f);
     Finite(music_volume, 1.f);
     Finite(sfx_volume, 1.f);

@@ -56,8 +56,9 @@ public:
 
     // Repairs a record after loading: every missing map becomes a new empty one, map entries
     // without a value are dropped and NaN or infinite numbers get the field's default (an
-    // attribute is dropped, so that it starts again; a rotation becomes none); a record of
-    // version "0.01" is then replaced as the current record by a new one with the same name.
+    // attribute is dropped, so that it starts again; a rotation becomes none); a time of day
+    // outside 0 to 24 becomes 6. A record of version "0.01" is then replaced as the current
+    // record by a new one with the same name.
     void FixData();
 
     // ---- Inventory (slots 0 to 14) ----

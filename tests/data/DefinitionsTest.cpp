@@ -268,6 +268,13 @@ TEST_F(DefinitionsTest, ListEntriesThatNameNothingAreReportedAndLeftOut) {
     }
 }
 
+TEST_F(DefinitionsTest, AListEntryNamingAnUnknownAssetIsReportedOnce) {
+    W("Items/pie.json", R"({"$type": "ItemData", "id": "pie", "groups": ["Groups/nowhere"]})");
+    Start(false);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("unknown asset 'Groups/nowhere'"), std::string::npos) << Errors()[0];
+}
+
 // ---- Definition operations without content ----
 
 TEST(ItemDefinition, HasDurabilityFromAThresholdOfOneTenth) {

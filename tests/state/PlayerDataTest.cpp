@@ -607,6 +607,19 @@ TEST_F(PlayerDataTest, HugeSavedQuantitiesAreCountedAndMergedWithoutWrappingArou
     EXPECT_EQ(PlayerData::GetStoredItemSlot(box, 3)->quantity, big);
 }
 
+// The clock only counts up and rolls over at 24: a saved time far below 0 would never come back.
+TEST_F(PlayerDataTest, RepairingPutsATimeOfDayOutsideTheDayBackToMorning) {
+    struct Case {
+        float saved, expected;
+    };
+    for (Case c : {Case{-1e30f, 6.f}, Case{-0.5f, 6.f}, Case{24.f, 6.f}, Case{1e30f, 6.f}, Case{0.f, 0.f},
+                   Case{23.5f, 23.5f}, Case{std::numeric_limits<float>::quiet_NaN(), 6.f}}) {
+        pd->day_time = c.saved;
+        pd->FixData();
+        EXPECT_EQ(pd->day_time, c.expected) << c.saved;
+    }
+}
+
 TEST_F(PlayerDataTest, RepairingDropsAttributesThatAreNotNumbersSoTheyStartAgainInsteadOfAtZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
