@@ -37,7 +37,8 @@ const std::vector<const PlantData*>& PlantData::GetAll() {
 }
 
 const Template* PlantData::GetStagePrefab(int stage) const {
-    if (stage >= 0 && stage < static_cast<int>(growth_stage_prefabs.size()))
+    // A stage listed without a template (null or "") shows the grown plant rather than nothing.
+    if (stage >= 0 && stage < static_cast<int>(growth_stage_prefabs.size()) && growth_stage_prefabs[stage])
         return growth_stage_prefabs[stage];
     return plant_prefab;
 }

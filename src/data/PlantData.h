@@ -21,7 +21,8 @@ public:
     static const std::vector<const PlantData*>& GetAll();
 
     const PlantData* GetPlant() const override { return this; }
-    // The template of a growth stage, or the grown plant's outside 0..stages-1.
+    // The template of a growth stage, or the grown plant's outside 0..stages-1 and for a stage
+    // listed without one.
     const Template* GetStagePrefab(int stage) const;
 
     const Template* plant_prefab = nullptr;

@@ -204,6 +204,18 @@ TEST_F(DefinitionsTest, StagePrefabsFallBackToTheGrownPlantOutsideTheStages) {
     EXPECT_EQ(bush->GetStagePrefab(-1), store->Get<Template>("Templates/bush"));
 }
 
+TEST_F(DefinitionsTest, AStageWithoutItsOwnTemplateShowsTheGrownPlant) {
+    W("Plants/reed.json", R"({"$type": "PlantData", "id": "reed", "plant_prefab": "Templates/bush",
+        "growth_stage_prefabs": ["Templates/seed", null, ""]})");
+    Start();
+    const PlantData* reed = PlantData::Get("reed");
+    ASSERT_TRUE(reed);
+    auto* store = &world->GetEngine().Content();
+    EXPECT_EQ(reed->GetStagePrefab(0), store->Get<Template>("Templates/seed"));
+    EXPECT_EQ(reed->GetStagePrefab(1), store->Get<Template>("Templates/bush"));
+    EXPECT_EQ(reed->GetStagePrefab(2), store->Get<Template>("Templates/bush"));
+}
+
 TEST_F(DefinitionsTest, ASecondItemWithATakenIdKeepsTheFirstAndTheRestStillLoad) {
     W("Items/wood_old.json", R"({"$type": "ItemData",
         "id": "wood", "title": "Old wood"})");
