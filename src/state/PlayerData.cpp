@@ -194,6 +194,8 @@ bool PlayerData::CanTakeItem(const std::string& item_id, int quantity) const {
 }
 
 int PlayerData::AddItem(const std::string& item_id, int quantity, float durability) {
+    // Nothing to add; a negative quantity merged into a stack would take units away from it.
+    if (quantity <= 0) return -1;
     int max = StackMax(item_id);
     // The whole quantity goes into one stack: never split over several.
     int slot = GetFirstItemSlot(item_id, SaturatedQuantity(int64_t{max} - quantity));

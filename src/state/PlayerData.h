@@ -73,7 +73,8 @@ public:
     int GetFirstEmptySlot() const;
     bool CanTakeItem(const std::string& item_id, int quantity) const;
     // Tops up the first stack that takes the whole quantity, else starts a stack in the lowest
-    // free slot. Returns the slot used, or -1 when nothing was added.
+    // free slot. Returns the slot used, or -1 when nothing was added (also for a quantity of 0
+    // or less).
     int AddItem(const std::string& item_id, int quantity, float durability);
     void AddItemAt(const std::string& item_id, int slot, int quantity, float durability);
     void RemoveItemAt(int slot, int quantity);

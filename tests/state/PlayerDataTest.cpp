@@ -133,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, {"stone", 1}}, {1, {"wood", 2}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A dropped item of a save file can hold 0 or fewer units: taking it must not eat into a stack.
+TEST_F(PlayerDataTest, AddingNoUnitsOrFewerChangesNothingAndAnswersMinusOne) {
+    pd->AddItemAt("wood", 2, 10, 4.f);
+    int version = pd->inventory->Version();
+    for (int quantity : {0, -3, std::numeric_limits<int>::min()}) {
+        EXPECT_EQ(pd->AddItem("wood", quantity, 1.f), -1) << quantity;
+        EXPECT_EQ(pd->AddItem("stone", quantity, 1.f), -1) << quantity;
+    }
+    EXPECT_EQ(pd->inventory->Version(), version);
+    EXPECT_EQ(Inventory(), (std::map<int, std::pair<std::string, int>>{{2, {"wood", 10}}}));
+    EXPECT_FLOAT_EQ(pd->GetItemSlot(2)->durability, 4.f);
+}
+
 TEST_F(PlayerDataTest, AddingToAFullInventoryChangesNothingAndAnswersMinusOne) {
     FillAllSlots("stone", 20);
     int version = pd->inventory->Version();
