@@ -248,11 +248,17 @@ private:
                     if (!Hex4(cp)) return false;
                     if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 1 < s_.size() && s_[pos_] == '\\' &&
                         s_[pos_ + 1] == 'u') {
+                        size_t next = pos_;
                         pos_ += 2;
                         uint32_t lo;
                         if (!Hex4(lo)) return false;
-                        if (lo >= 0xDC00 && lo < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                        if (lo >= 0xDC00 && lo < 0xE000)
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                        else
+                            pos_ = next;  // not the second half of a pair: that escape stands alone
                     }
+                    // A surrogate without its partner has no UTF-8 form.
+                    if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
                     AppendUtf8(out, cp);
                     break;
                 }
