@@ -143,8 +143,10 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const JsonValue& v, T& out, ReadContext& ctx) {
         if (!v.IsNumber() || !v.is_integer) return ctx.Error(v, "expected an integer");
+        // The upper bound as a power of two: max itself rounds up to it for 64-bit types, and
+        // casting that to T is undefined.
         if (v.number < static_cast<double>(std::numeric_limits<T>::min()) ||
-            v.number > static_cast<double>(std::numeric_limits<T>::max()))
+            v.number >= std::ldexp(1.0, std::numeric_limits<T>::digits))
             return ctx.Error(v, "integer out of range");
         out = static_cast<T>(v.number);
     }
