@@ -10,7 +10,8 @@ namespace Tarnwick {
 
 void AudioSource::Play() {
     Stop();
-    if (!clip) return;
+    // A removed source would start a device voice that nothing stops any more.
+    if (!clip || IsRemoved()) return;
     playing_ = true;
     started_ = Time::Now();
     playing_clip_ = clip;

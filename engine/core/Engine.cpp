@@ -33,7 +33,7 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-    scene_.reset();  // removal steps may still read the content
+    ReplaceScene(nullptr);  // removal steps may still read the content
     content_.reset();
     if (g_current == this) g_current = nullptr;
 }
@@ -52,7 +52,7 @@ bool Engine::HasScene(const std::string& name) const {
 
 bool Engine::LoadScene(const std::string& name) {
     if (!HasScene(name)) return false;
-    if (in_frame_) {
+    if (in_frame_ || changing_scene_) {
         pending_scene_ = name;
     } else {
         DoLoadScene(name);
@@ -61,19 +61,28 @@ bool Engine::LoadScene(const std::string& name) {
 }
 
 Scene& Engine::NewEmptyScene(const std::string& name) {
-    scene_.reset();
-    scene_ = std::make_unique<Scene>(name);
+    ReplaceScene(std::make_unique<Scene>(name));
     return *scene_;
+}
+
+void Engine::ReplaceScene(std::unique_ptr<Scene> next) {
+    bool was_changing = changing_scene_;
+    changing_scene_ = true;
+    // Removal steps may ask for the current scene: it must still be the one going away.
+    if (scene_) scene_->Unload();
+    scene_ = std::move(next);
+    changing_scene_ = was_changing;
 }
 
 void Engine::DoLoadScene(const std::string& name) {
     const SceneAsset* asset = content_->Get<SceneAsset>(SceneId(name));
     if (!asset) return;
+    changing_scene_ = true;
     // The old scene's removal steps run before the new scene's creation steps.
-    scene_.reset();
-    scene_ = std::make_unique<Scene>(name);
+    ReplaceScene(std::make_unique<Scene>(name));
     asset->Build(*scene_);
     if (on_scene_loaded) on_scene_loaded(*scene_);
+    changing_scene_ = false;
 }
 
 void Engine::Frame(float delta_time) {

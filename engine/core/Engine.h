@@ -41,7 +41,8 @@ public:
     Scene& CurrentScene() { return *scene_; }
     bool HasScene(const std::string& name) const;
     // Replaces the current scene by the named one: at once outside a frame, otherwise at the
-    // end of the frame. False (and nothing happens) when there is no such scene.
+    // end of the frame; asked while a scene is being built or torn down, at the end of the next
+    // frame. False (and nothing happens) when there is no such scene.
     bool LoadScene(const std::string& name);
     // Replaces the current scene with an empty one of that name (tests, tools).
     Scene& NewEmptyScene(const std::string& name);
@@ -59,12 +60,15 @@ public:
 
 private:
     void DoLoadScene(const std::string& name);
+    // Tears the current scene down while it is still the current one, then puts next in its place.
+    void ReplaceScene(std::unique_ptr<Scene> next);
 
     EngineConfig config_;
     std::unique_ptr<ContentStore> content_;
     std::unique_ptr<Scene> scene_;
     std::string pending_scene_;
     bool in_frame_ = false;
+    bool changing_scene_ = false;  // a scene is being torn down or built
     double now_ = 0;
     double fixed_accumulator_ = 0;
     uint64_t frame_count_ = 0;

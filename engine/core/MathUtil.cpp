@@ -1,6 +1,7 @@
 #include "engine/core/MathUtil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <glm/gtx/quaternion.hpp>
@@ -38,7 +39,12 @@ float SignedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {
 }
 
 int RoundToInt(float value) {
-    return static_cast<int>(std::nearbyint(value));
+    // Casting NaN or a float beyond int's range is undefined: NaN gives 0, the rest saturates.
+    if (!(value == value)) return 0;
+    float r = std::nearbyint(value);
+    if (r >= 2147483648.f) return INT_MAX;
+    if (r <= -2147483648.f) return INT_MIN;
+    return static_cast<int>(r);
 }
 
 float Clamp01(float t) {

@@ -38,7 +38,8 @@ float Angle(const Vec3& a, const Vec3& b);
 // Signed angle from a to b around axis, in degrees.
 float SignedAngle(const Vec3& a, const Vec3& b, const Vec3& axis);
 
-// Nearest integer with halves to even: 12.5 gives 12, 13.5 gives 14, -2.5 gives -2.
+// Nearest integer with halves to even: 12.5 gives 12, 13.5 gives 14, -2.5 gives -2. Values past
+// int's range give its ends; NaN gives 0.
 int RoundToInt(float value);
 float Clamp01(float t);
 float Lerp(float a, float b, float t);  // t clamped to 0..1

@@ -9,18 +9,31 @@ namespace Tarnwick {
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
-    // Every object gets its removal steps, so that class-wide lists forget them.
+    Unload();
+    systems_.clear();
+}
+
+void Scene::Unload() {
+    // Every object gets its removal steps, so that class-wide lists forget them. Index loop:
+    // removal steps may make objects, which go too.
     for (size_t i = 0; i < objects_.size(); ++i) {
         SceneObject* o = objects_[i].get();
         if (!o->destroying_ && !o->GetTransform().Parent()) DestroyNow(o);
     }
     Sweep();
-    systems_.clear();
 }
 
 SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, name));
     SceneObject* o = objects_.back().get();
+    if (parent && parent->destroying_) {
+        // Made under an object already on its way out (from a removal step): it goes with it,
+        // rather than outliving its parent.
+        o->destroying_ = true;
+        o->Invalidate();
+        needs_sweep_ = true;
+        return o;
+    }
     if (parent) o->GetTransform().SetParent(&parent->GetTransform(), false);
     return o;
 }

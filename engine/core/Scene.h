@@ -22,6 +22,9 @@ public:
 
     const std::string& Name() const { return name_; }
 
+    // Runs every object's removal steps and empties the scene (the destructor does it too).
+    void Unload();
+
     // A new empty object; when parent is given it becomes its child (local placement zero).
     SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
 

@@ -55,6 +55,12 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, bo
     Component* raw = component.get();
     raw->owner_ = this;
     components_.push_back(std::move(component));
+    if (destroying_) {
+        // Too late to take part: it runs no step (so no class list keeps it) and reads as none.
+        raw->removed_ = true;
+        raw->Invalidate();
+        return raw;
+    }
     scene_.Register(raw);
     if (run_creation) scene_.FinishCreation({raw});
     return raw;

@@ -36,6 +36,7 @@ public:
     bool IsDestroying() const { return destroying_; }
 
     // Adds a component made in code; its creation step runs at once, its start before its first frame.
+    // On an object being destroyed the component runs no step and reads as none at once.
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);

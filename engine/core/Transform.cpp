@@ -31,6 +31,9 @@ void Transform::Detach() {
 bool Transform::SetParent(Transform* parent, bool keep_world) {
     if (parent == parent_) return true;
     if (parent && (parent == this || parent->IsChildOf(this))) return false;
+    // An object on its way out stays in its subtree, and nothing joins one: either would leave a
+    // live object linked to a freed one.
+    if (owner_.IsDestroying() || (parent && parent->owner_.IsDestroying())) return false;
     Vec3 pos = Position();
     Quat rot = Rotation();
     Vec3 scale = LossyScale();

@@ -21,7 +21,8 @@ public:
     Transform* Parent() const { return parent_; }
     const std::vector<Transform*>& Children() const { return children_; }
     // Re-parents; with keep_world the world placement stays, otherwise the local one does.
-    // A parent inside this transform's own subtree is refused.
+    // A parent inside this transform's own subtree is refused, and so is any change while this
+    // object or the new parent is being destroyed.
     bool SetParent(Transform* parent, bool keep_world = true);
     Transform* Root();
     bool IsChildOf(const Transform* ancestor) const;

@@ -36,6 +36,8 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
     int line_no = 0;
     // A released click follows one frame later; a frame is at most this long in any run we make.
     constexpr double kClickGap = 1.0 / 30.0;
+    // Pointer and scroll values become floats: far beyond any screen, but finite.
+    constexpr double kMaxPixels = 1e7;
     while (std::getline(lines, raw)) {
         ++line_no;
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
@@ -60,6 +62,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
         e.time = time;
         e.line = line_no;
         bool ok = true;
+        std::vector<Event> first_half;  // the press of `key` and `click`, kept only if the line is good
         auto key = [&]() {
             std::string name;
             if (!(in >> name) || (e.key = KeyFromName(name)) == Key::None) {
@@ -72,6 +75,10 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
             double x = 0, y = 0;
             if (!ReadNumber(in, x) || !ReadNumber(in, y)) {
                 fail(command + " needs two numbers");
+                return false;
+            }
+            if (std::fabs(x) > kMaxPixels || std::fabs(y) > kMaxPixels) {
+                fail(command + " needs numbers of at most 10000000 pixels either way");
                 return false;
             }
             e.value = Vec2(static_cast<float>(x), static_cast<float>(y));
@@ -96,7 +103,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
                 ok = false;
             }
             if (ok) {
-                events_.push_back(e);
+                first_half.push_back(e);
                 e.op = Op::KeyUp;
                 e.time = time + hold;
             }
@@ -107,7 +114,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
             e.op = command == "release" ? Op::Release : Op::Press;
             ok = id("button 0, 1 or 2", Input::kButtons - 1);
             if (ok && command == "click") {
-                events_.push_back(e);
+                first_half.push_back(e);
                 e.op = Op::Release;
                 e.time = time + kClickGap;
             }
@@ -116,6 +123,9 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
             double dy = 0;
             if (!ReadNumber(in, dy)) {
                 fail("scroll needs a number");
+                ok = false;
+            } else if (std::fabs(dy) > kMaxPixels) {
+                fail("scroll needs a number of at most 10000000 either way");
                 ok = false;
             }
             e.value = Vec2(0.f, static_cast<float>(dy));
@@ -141,7 +151,10 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
             fail("unexpected '" + extra + "' after " + command);
             ok = false;
         }
-        if (ok) events_.push_back(e);
+        if (ok) {
+            events_.insert(events_.end(), first_half.begin(), first_half.end());
+            events_.push_back(e);
+        }
     }
     std::stable_sort(events_.begin(), events_.end(),
                      [](const Event& a, const Event& b) { return a.time < b.time; });

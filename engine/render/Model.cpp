@@ -33,6 +33,8 @@ public:
         size_t elem = size_t(comps_) * csize_;
         if (count_ == 0 || view.byteOffset > buf.size() || view.byteLength > buf.size() - view.byteOffset)
             return;
+        // The count first, so that the size of the last element cannot wrap around.
+        if (count_ - 1 > view.byteLength / stride_) return;
         size_t last = start + (count_ - 1) * stride_ + elem;
         if (start < view.byteOffset || last > view.byteOffset + view.byteLength || last < start) return;
         data_ = buf.data() + start;
@@ -210,9 +212,12 @@ bool Model::LoadFromFile(const std::filesystem::path& file, std::string& error) 
             parts_.push_back({mesh, mat, local});
         }
     };
-    // Node tree, depth limited so a cyclic file cannot recurse forever.
+    // Node tree: each node once (a node has one parent), so a file whose nodes name each other
+    // or themselves as children cannot walk forever; depth limited against deep recursion.
+    std::vector<bool> walked(m.nodes.size(), false);
     std::function<void(int, const Mat4&, int)> walk = [&](int node, const Mat4& parent, int depth) {
-        if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 64) return;
+        if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 64 || walked[node]) return;
+        walked[node] = true;
         const auto& n = m.nodes[node];
         Mat4 local = parent * NodeMatrix(n);
         add_mesh(n.mesh, local);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -37,7 +38,8 @@ bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
         return false;
     }
     int w = 0, h = 0, n = 0;
-    stbi_set_flip_vertically_on_load(1);
+    // Rows are turned here rather than with stb's flip switch: that switch is global, and the
+    // glTF loader decodes its pictures through the same library expecting them top-down.
     unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
     if (!data) {
         error = std::string("cannot decode the image: ") +
@@ -49,8 +51,11 @@ bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
         error = "image size out of range";
         return false;
     }
-    SetPixels(w, h, std::vector<uint8_t>(data, data + size_t(w) * size_t(h) * 4));
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> px(row * size_t(h));
+    for (int y = 0; y < h; ++y) std::memcpy(px.data() + size_t(y) * row, data + size_t(h - 1 - y) * row, row);
     stbi_image_free(data);
+    SetPixels(w, h, std::move(px));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -70,6 +71,10 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             out.seed = static_cast<uint64_t>(n);
         } else if (a == "--frames") {
             if (!number(n)) return false;
+            if (n < 0 || n > INT_MAX) {
+                error = a + " needs a number from 0 to " + std::to_string(INT_MAX);
+                return false;
+            }
             out.frames = static_cast<int>(n);
         } else if (a == "--headless") {
             out.headless = true;
@@ -96,8 +101,10 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
 }
 
 std::string DayClockText(const PlayerData& pdata) {
-    // A hair above the value, so that float sums like 6.0666 read as the minute they mean.
-    int minutes = std::clamp(static_cast<int>(std::floor(pdata.day_time * 60.f + 1e-3f)), 0, 24 * 60 - 1);
+    // A hair above the value, so that float sums like 6.0666 read as the minute they mean. Clamped
+    // as a float: casting NaN or a huge value to int is undefined.
+    float at = std::floor(pdata.day_time * 60.f + 1e-3f);
+    int minutes = at >= 0.f ? static_cast<int>(std::min(at, 24.f * 60.f - 1.f)) : 0;
     char text[64];
     std::snprintf(text, sizeof(text), "day %d, %02d:%02d", pdata.day, minutes / 60, minutes % 60);
     return text;

@@ -11,6 +11,8 @@
 #include "engine/ui/UIEventSystem.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -40,10 +42,12 @@ bool PlayerControlsMouse::IsMouseOverUI() const {
     return UIEventSystem::Of(GetScene()).IsPointerOverUI(Input::MousePosition());
 }
 int PlayerControlsMouse::GetInventorySelectedSlotIndex() const {
-    return -1;
+    InventoryBar* bar = InventoryBar::Get();
+    return bar ? bar->GetSelectedSlotIndex() : -1;
 }
 int PlayerControlsMouse::GetEquippedSelectedSlotIndex() const {
-    return -1;
+    EquipBar* bar = EquipBar::Get();
+    return bar ? bar->GetSelectedSlotIndex() : -1;
 }
 
 void PlayerControlsMouse::Update() {

@@ -118,6 +118,11 @@ uint32_t HashText(std::string_view s) {
 }
 }  // namespace
 
+void NrbfWriter::PrefetchString(std::string_view s) const {
+    if (string_slots_.empty()) return;
+    __builtin_prefetch(&string_slots_[HashText(s) & (string_slots_.size() - 1)]);
+}
+
 void NrbfWriter::ReserveStrings(size_t count) {
     size_t slots = 64;
     while (slots < count * 2) slots *= 2;

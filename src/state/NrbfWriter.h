@@ -62,6 +62,8 @@ public:
     // A string record the first time the text is written, a reference to it afterwards; returns
     // the id of the string record. The text must stay alive until the stream is finished.
     int32_t String(std::string_view s);
+    // Starts fetching the table slot of a string about to be written (a hint, nothing else).
+    void PrefetchString(std::string_view s) const;
     // Room for this many distinct strings, to spare rehashing.
     void ReserveStrings(size_t count);
     void Reference(int32_t id) {

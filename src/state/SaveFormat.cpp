@@ -313,7 +313,11 @@ public:
         const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
         const MapClasses& mc = ClassesOf(o.l, &m);
         o.w.ClassArray(id, m.Count(), mc.pair_name, true);
+        auto ahead = m.begin();
         for (const auto& [k, v] : m) {
+            // Keys are mostly new texts: fetch the next one's table slot while this pair is written.
+            if constexpr (std::is_same_v<K, std::string>)
+                if (ahead != m.end() && ++ahead != m.end()) o.w.PrefetchString(ahead->first);
             o.w.Object(o.w.NewValueId(), mc.pair);
             o.last_key_ = nullptr;
             o.Key(k);
@@ -506,11 +510,15 @@ private:
     }
     // Member lookup by name, remembered per class: names are literals, so their address is the key.
     const NrbfValue* Member(const NrbfObjectData& o, const char* name) const {
-        auto& known = member_index_[o.class_index];
-        for (auto& [n, index] : known)
-            if (n == name) return index < 0 ? nullptr : &g_.values[o.first + index];
+        KnownMembers& known = member_index_[o.class_index];
+        for (int i = 0; i < known.count; ++i)
+            if (known.names[i] == name)
+                return known.index[i] < 0 ? nullptr : &g_.values[o.first + known.index[i]];
         const NrbfValue* v = g_.Member(o, name);
-        known.emplace_back(name, v ? static_cast<int>(v - &g_.values[o.first]) : -1);
+        if (known.count < KnownMembers::kSize) {
+            known.names[known.count] = name;
+            known.index[known.count++] = v ? static_cast<int>(v - &g_.values[o.first]) : -1;
+        }
         return v;
     }
 
@@ -697,7 +705,13 @@ private:
 
     const NrbfGraph& g_;
     int64_t budget_;
-    mutable std::vector<std::vector<std::pair<const char*, int>>> member_index_;
+    struct KnownMembers {
+        static constexpr int kSize = 24;
+        int count = 0;
+        const char* names[kSize];
+        int index[kSize];
+    };
+    mutable std::vector<KnownMembers> member_index_;
 };
 
 std::shared_ptr<InventoryItemData> In::Record(const NrbfValue& v, const Where& where, InventoryItemData*) {

@@ -119,6 +119,13 @@ TEST_F(InputTest, script_errors_name_file_and_line_and_the_rest_still_loads) {
         {"0 screen 0 10", "width and height"},
         {"0 touch_down -2 1 1", "touch id"},
         {"nan key_down W", "expected a time"},
+        // Numbers a float cannot hold would reach the game as infinities.
+        {"0 move 1e300 0", "at most"},
+        {"0 touch_move 1 0 -1e20", "at most"},
+        {"0 scroll 1e39", "at most"},
+        // A line in error adds nothing, not even the first half of a key or click.
+        {"0 key W 1 extra", "unexpected 'extra'"},
+        {"0 click 0 extra", "unexpected 'extra'"},
     };
     for (const Case& c : cases) {
         InputScript script;

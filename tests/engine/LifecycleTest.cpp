@@ -17,6 +17,7 @@ class Probe : public Component {
 public:
     std::string name = "probe";
     std::function<void(Probe&)> on_update;
+    std::function<void(Probe&)> on_remove;
 
 protected:
     void OnCreate() override { Log("create"); }
@@ -29,7 +30,10 @@ protected:
     void FixedUpdate() override { Log("fixed"); }
     void OnEnable() override { Log("enable"); }
     void OnDisable() override { Log("disable"); }
-    void OnRemove() override { Log("remove"); }
+    void OnRemove() override {
+        Log("remove");
+        if (on_remove) on_remove(*this);
+    }
 
 private:
     void Log(const char* step) { g_events.push_back(name + ":" + step); }
@@ -162,9 +166,10 @@ TEST_F(LifecycleTest, destroy_runs_at_end_of_frame_or_after_its_delay_and_handle
 TEST_F(LifecycleTest, destroy_now_during_a_frame_is_safe_for_the_rest_of_that_frame) {
     Scene& scene = world.GetScene();
     Probe* killer = Add(scene.CreateObject("killer"), "killer");
-    SceneObject* victim = scene.CreateObject("victim");
-    Add(victim, "victim");
-    killer->on_update = [&](Probe&) { scene.DestroyNow(victim); };
+    Ref<SceneObject> victim = scene.CreateObject("victim");
+    Add(victim.Get(), "victim");
+    // A handle: the raw pointer would dangle in the second frame, once the victim is freed.
+    killer->on_update = [&](Probe&) { scene.DestroyNow(victim.Get()); };
     world.Frames(2);
     EXPECT_EQ(Count("victim:update"), 0u);
     EXPECT_EQ(Count("victim:remove"), 1u);
@@ -212,6 +217,35 @@ TEST_F(LifecycleTest, scene_teardown_runs_every_removal_step) {
     }
     EXPECT_EQ(Count("x:remove"), 1u);
     EXPECT_EQ(Count("y:remove"), 1u);
+}
+
+TEST_F(LifecycleTest, what_a_removal_step_makes_on_its_dying_object_goes_with_it) {
+    Scene& scene = world.GetScene();
+    SceneObject* dying = scene.CreateObject("dying");
+    SceneObject* carried = scene.CreateObject("carried", dying);
+    SceneObject* keeper = scene.CreateObject("keeper");
+    Probe* p = Add(dying, "dying");
+    bool escaped = true;
+    p->on_remove = [&](Probe& self) {
+        SceneObject& o = self.GetSceneObject();
+        Add(scene.CreateObject("spark", &o), "spark");  // an effect left behind
+        Add(&o, "late");                                // a component added to the dying object
+        escaped = carried->GetTransform().SetParent(&keeper->GetTransform());
+    };
+    scene.DestroyNow(dying);
+    world.Frames(1);
+    // Every creation step has its removal step, so class-wide lists forget what was made.
+    auto ending = [](const std::string& step) {
+        return std::count_if(g_events.begin(), g_events.end(), [&](const std::string& e) {
+            return e.size() > step.size() && e.compare(e.size() - step.size(), step.size(), step) == 0;
+        });
+    };
+    EXPECT_EQ(ending(":create"), ending(":remove"));
+    EXPECT_EQ(scene.FindObject("spark", true), nullptr);
+    for (auto& o : scene.Objects()) EXPECT_NE(o->Name(), "spark");
+    EXPECT_FALSE(escaped);
+    EXPECT_TRUE(keeper->GetTransform().Children().empty());
+    EXPECT_EQ(scene.Objects().size(), 1u);  // only the keeper
 }
 
 TEST(TransformTest, set_parent_keeps_world_placement_or_local_placement_as_asked) {

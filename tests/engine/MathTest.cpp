@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
@@ -14,6 +15,21 @@ TEST(MathTest, rounding_goes_to_the_nearest_integer_with_halves_to_even) {
         int out;
     } cases[] = {{12.5f, 12}, {13.5f, 14},  {0.5f, 0},    {1.5f, 2},  {-2.5f, -2},
                  {-3.5f, -4}, {2.4999f, 2}, {2.5001f, 3}, {-0.4f, 0}, {7.f, 7}};
+    for (auto& c : cases) EXPECT_EQ(Math::RoundToInt(c.in), c.out) << c.in;
+}
+
+TEST(MathTest, rounding_a_value_beyond_int_range_or_nan_stays_defined) {
+    struct Case {
+        float in;
+        int out;
+    } cases[] = {{3e9f, INT_MAX},
+                 {-3e9f, INT_MIN},
+                 {2147483648.f, INT_MAX},
+                 {-2147483648.f, INT_MIN},
+                 {INFINITY, INT_MAX},
+                 {-INFINITY, INT_MIN},
+                 {NAN, 0},
+                 {2147483520.f, 2147483520}};  // the largest float below 2^31
     for (auto& c : cases) EXPECT_EQ(Math::RoundToInt(c.in), c.out) << c.in;
 }
 

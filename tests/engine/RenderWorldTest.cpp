@@ -242,6 +242,52 @@ TEST(ModelTest, a_base_colour_texture_comes_with_its_rows_bottom_up) {
     EXPECT_EQ(model.Parts()[0].material->color, Color::White());
 }
 
+// A 1 x 2 PNG: red on top, blue below.
+const char* kRedOverBluePng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAACCAYAAACZgbYnAAAAEUlEQVR4nGP4z8AARAz//wMAEfgD/XUCLkgAAAAASUVORK5CYII=";
+
+TEST(ModelTest, pictures_decoded_before_leave_model_textures_the_right_way_up) {
+    // The same picture as a content file first: decoding it must not change how models decode theirs.
+    static const std::string kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> png;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char* c = kRedOverBluePng; *c && *c != '='; ++c) {
+        bits = bits << 6 | static_cast<uint32_t>(kBase64.find(*c));
+        if ((count += 6) >= 8) png.push_back(static_cast<uint8_t>(bits >> (count -= 8)));
+    }
+    Texture picture;
+    std::string error;
+    ASSERT_TRUE(picture.Decode(png.data(), png.size(), error)) << error;
+    ASSERT_EQ(picture.Height(), 2);
+    EXPECT_EQ(picture.Pixels()[2], 255);  // bottom row first: blue
+
+    std::string text = kTriangleGltf;
+    text.replace(text.find("\"baseColorFactor\": [1, 0, 0, 1]"), 31, "\"baseColorTexture\": {\"index\": 0}");
+    text.replace(
+        text.find("\"buffers\""), 0,
+        std::string("\"textures\": [{\"source\": 0}],\n  \"images\": [{\"uri\": \"data:image/png;base64,") +
+            kRedOverBluePng + "\"}],\n  ");
+    TempDir dir;
+    Model model;
+    ASSERT_TRUE(model.LoadFromFile(dir.Write("textured.gltf", text), error)) << error;
+    const Texture* tex = model.Parts()[0].material->texture;
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->Pixels(), picture.Pixels());
+}
+
+TEST(ModelTest, a_node_tree_that_loops_or_shares_children_is_walked_once_per_node) {
+    // Node 0 names itself twice as a child: walking it as a tree would never end.
+    std::string text = kTriangleGltf;
+    text.replace(text.find("\"nodes\": [{\"mesh\": 0,"), 21,
+                 "\"nodes\": [{\"children\": [0, 0], \"mesh\": 0,");
+    TempDir dir;
+    Model model;
+    std::string error;
+    ASSERT_TRUE(model.LoadFromFile(dir.Write("loop.gltf", text), error)) << error;
+    EXPECT_EQ(model.Parts().size(), 1u);
+}
+
 TEST(ModelTest, broken_gltf_files_give_a_message_not_a_crash) {
     TempDir dir;
     std::string cut_accessor = kTriangleGltf;
@@ -249,11 +295,16 @@ TEST(ModelTest, broken_gltf_files_give_a_message_not_a_crash) {
                          "\"count\": 9, \"type\": \"VEC3\"");
     std::string bad_index = kTriangleGltf;
     bad_index.replace(bad_index.find("AAABAAIAAAA="), 12, "AAABAAkAAAA=");  // index 9 of 3 vertices
+    // 2^62 + 1 vertices of 12 bytes: the size of the last one wraps around to fit the view.
+    std::string huge_count = kTriangleGltf;
+    huge_count.replace(huge_count.find("\"count\": 3, \"type\": \"VEC3\""), 26,
+                       "\"count\": 4611686018427387905, \"type\": \"VEC3\"");
     const std::pair<const char*, std::string> cases[] = {
         {"not json", "{ nope"},
         {"no meshes", R"({"asset": {"version": "2.0"}})"},
         {"accessor past its view", cut_accessor},
         {"index past the vertices", bad_index},
+        {"vertex count that wraps around", huge_count},
     };
     for (auto& [name, text] : cases) {
         Model model;

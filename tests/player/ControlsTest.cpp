@@ -7,6 +7,8 @@
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "support/TestWorld.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -234,6 +236,20 @@ TEST_F(ControlsTest, an_object_99_units_or_more_from_the_floor_point_is_ignored)
     EXPECT_EQ(mouse->GetNearestRaycastList({0, 0, -21}), nullptr);
     EXPECT_EQ(mouse->GetInventorySelectedSlotIndex(), -1);
     EXPECT_FALSE(mouse->IsMouseOverUI());
+}
+
+TEST_F(ControlsTest, the_selected_slots_come_from_the_inventory_and_equipment_bars) {
+    SceneObject* bars = world.GetScene().CreateObject("Bars");
+    auto* inventory = bars->AddComponent<InventoryBar>();
+    auto* equip = bars->AddComponent<EquipBar>();
+    inventory->selected_slot = 3;
+    equip->selected_slot = 1;
+    EXPECT_EQ(mouse->GetInventorySelectedSlotIndex(), 3);
+    EXPECT_EQ(mouse->GetEquippedSelectedSlotIndex(), 1);
+    inventory->CancelSelection();
+    EXPECT_EQ(mouse->GetInventorySelectedSlotIndex(), -1);
+    world.GetScene().DestroyNow(bars);
+    EXPECT_EQ(mouse->GetEquippedSelectedSlotIndex(), -1);
 }
 
 }  // namespace

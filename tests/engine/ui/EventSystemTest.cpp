@@ -239,3 +239,28 @@ TEST(InputFeed, taps_and_mouse_clicks_from_the_platform_input_click_buttons_once
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST(ButtonCalls, a_call_to_a_method_nothing_has_logs_both_names_and_the_other_calls_still_run) {
+    TestWorld world;
+    UITestKit ui(world.GetScene());
+    Button* button = ui.MakeButton("Close", nullptr, Vec2(0.f), Vec2(100.f));
+    SceneObject* target = world.GetScene().CreateObject("Panel");
+    UICall missing;
+    missing.target = Ref<SceneObject>(target);
+    missing.method = "Vanish";
+    button->on_click = {missing};
+    int clicks = 0;
+    button->onClick += [&] { ++clicks; };
+    LogCapture log;
+    ui.Click(Vec2(960.f, 540.f));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(log.Contains("'Close'"));
+    EXPECT_TRUE(log.Contains("'Panel'"));
+    EXPECT_TRUE(log.Contains("Vanish"));
+}
+
+}  // namespace
+}  // namespace Tarnwick
