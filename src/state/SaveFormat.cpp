@@ -673,33 +673,36 @@ private:
         int version = 0, hash_size = 0;
         if (auto* m = Member(*d, "Version")) version = Int(*m, Where{&where, "Version"});
         if (auto* m = Member(*d, "HashSize")) hash_size = Int(*m, Where{&where, "HashSize"});
-        std::vector<std::pair<K, V>> pairs;
         const NrbfValue* kvp = Member(*d, "KeyValuePairs");
+        const NrbfArrayData* a = nullptr;
         if (kvp && g_.Resolve(*kvp).kind != NrbfValue::Kind::Null) {
-            const NrbfArrayData* a = g_.AsArray(*kvp);
+            a = g_.AsArray(*kvp);
             if (!a) Fail(where, "expected an array of pairs, found " + Describe(g_, *kvp));
-            pairs.reserve(a->count);
-            for (uint32_t i = 0; i < a->count; ++i) {
-                Where at{&where, "", static_cast<int64_t>(pairs.size())};
-                const NrbfValue& e = g_.values[a->first + i];
-                const NrbfObjectData* p = g_.AsObject(e);
-                if (!p) Fail(at, "expected a key/value pair, found " + Describe(g_, e));
-                Spend(at);
-                const NrbfValue* key = Member(*p, "key");
-                const NrbfValue* value = Member(*p, "value");
-                if (!key || !value) Fail(at, "a pair without key or value");
-                std::pair<K, V> kv{};
-                Key(*key, Where{&at, "key"}, kv.first);
-                Value(*value, Where{&at, "value"}, kv.second);
-                pairs.push_back(std::move(kv));
-            }
         }
         // The bucket table size only sizes memory; keep it sane whatever the file says.
-        int count = static_cast<int>(pairs.size());
+        int count = a ? static_cast<int>(a->count) : 0;
         if (hash_size < 0 || (hash_size == 0 && count > 0) || hash_size > 2 * count + 64)
             hash_size = count > 0 || hash_size != 0 ? detail::HashPrimeAtLeast(count) : 0;
+        // The pairs go straight into the map in array order; every add counts one change, so
+        // starting the counter that much lower ends it at the saved value.
         OrderedMap<K, V> map;
-        if (!map.Restore(version, hash_size, std::move(pairs))) Fail(where, "a key appears twice");
+        int64_t start = std::max<int64_t>(INT32_MIN, static_cast<int64_t>(version) - count);
+        map.Restore(static_cast<int>(start), hash_size, {});
+        for (int i = 0; i < count; ++i) {
+            Where at{&where, "", i};
+            const NrbfValue& e = g_.values[a->first + i];
+            const NrbfObjectData* p = g_.AsObject(e);
+            if (!p) Fail(at, "expected a key/value pair, found " + Describe(g_, e));
+            Spend(at);
+            const NrbfValue* key = Member(*p, "key");
+            const NrbfValue* value = Member(*p, "value");
+            if (!key || !value) Fail(at, "a pair without key or value");
+            K k{};
+            V val{};
+            Key(*key, Where{&at, "key"}, k);
+            Value(*value, Where{&at, "value"}, val);
+            if (!map.Add(k, std::move(val))) Fail(at, "the key appears twice");
+        }
         out = std::move(map);
     }
 

@@ -246,7 +246,8 @@ struct Bytes {
     }
 };
 
-TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
+// Untyped records, a forward reference, a library given mid-stream; the second pair's key given.
+std::string HandMadeSave(int second_key) {
     Bytes b;
     b.B(0).I(1).I(-1).I(1).I(0);  // header, root 1
     b.B(12).I(2).T("Tarnwick, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
@@ -281,7 +282,7 @@ TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
         .T("Tarnwick.InventoryItemData")
         .I(2);
     b.I(5).B(9).I(12);
-    b.B(1).I(-21).I(-20).I(7).B(10);  // key 7, no value
+    b.B(1).I(-21).I(-20).I(second_key).B(10);  // no value
     // The item, from another library given right before it; its name refers back to "wood".
     b.B(12).I(30).T("Elsewhere, Version=2.0.0.0, Culture=neutral, PublicKeyToken=null");
     b.B(5)
@@ -299,8 +300,12 @@ TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
         .I(30);
     b.B(9).I(3).I(4).F(0.5f);
     b.B(11);
+    return b.s;
+}
+
+TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
     std::string error;
-    auto d = SaveFormat::Read(b.s, error);
+    auto d = SaveFormat::Read(HandMadeSave(7), error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(d->filename, "wood");
     EXPECT_EQ(d->day, 5);
@@ -313,6 +318,12 @@ TEST(SaveFormat, UntypedRecordsForwardReferencesAndLibrariesMidStreamAreRead) {
     EXPECT_EQ(d->GetItemSlot(5)->quantity, 4);
     d->FixData();
     EXPECT_EQ(d->inventory->Count(), 1) << "the pair without value is dropped";
+}
+
+TEST(SaveFormat, AKeyGivenTwiceInOneMapIsRefused) {
+    std::string error;
+    EXPECT_FALSE(SaveFormat::Read(HandMadeSave(5), error));
+    EXPECT_NE(error.find("inventory[1]: the key appears twice"), std::string::npos) << error;
 }
 
 TEST(SaveFormat, RunsOfNullsAndPrimitiveArraysParse) {
