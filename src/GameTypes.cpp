@@ -12,15 +12,6 @@
 #include "data/PlantData.h"
 #include "data/TheData.h"
 #include "engine/EngineTypes.h"
-#include "state/UniqueID.h"
-#include "ui/ActionSelector.h"
-#include "ui/EquipBar.h"
-#include "ui/InventoryBar.h"
-#include "ui/ItemSlot.h"
-#include "ui/TheUI.h"
-#include "world/Destructible.h"
-#include "world/Item.h"
-#include "world/Selectable.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
 #include "game/GameLinks.h"
@@ -33,9 +24,16 @@
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
+#include "ui/ActionSelector.h"
 #include "ui/BlackPanel.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
 #include "ui/ReadPanel.h"
+#include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/Destructible.h"
+#include "world/Item.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -68,7 +66,6 @@ void RegisterGameTypes() {
     r.AddComponent<JoystickMobile>("JoystickMobile");
     r.AddComponent<Selectable>("Selectable");
     r.AddComponent<UniqueID>("UniqueID");
-    r.AddComponent<Selectable>("Selectable");
     r.AddComponent<Destructible>("Destructible");
     r.AddComponent<Item>("Item");
     r.AddComponent<ItemSlot>("ItemSlot");
