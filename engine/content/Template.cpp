@@ -193,6 +193,20 @@ SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* paren
 
 void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
                                    SceneObject* ref_root) {
+    // Settings read again (an instance's overrides) replace the earlier values, lists included:
+    // references still pending for those settings would undo the override, or write into a
+    // list that is gone.
+    if (json.IsObject()) {
+        for (auto& [key, value] : json.members) {
+            const std::string field = type->name + "." + key;
+            std::erase_if(refs_, [&](const PendingRef& p) {
+                const std::string& f = p.request.field;
+                return p.owner == c &&
+                       (f == field || (f.size() > field.size() && f.compare(0, field.size(), field) == 0 &&
+                                       (f[field.size()] == '[' || f[field.size()] == '.')));
+            });
+        }
+    }
     ReadContext ctx;
     ctx.file = file_;
     ctx.errors = &errors_;
@@ -200,7 +214,7 @@ void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const Jso
     ctx.object_refs = &scratch_refs_;
     ctx.field = type->name;
     type->ReadObject(type->self(c), json, ctx, {"$type"});
-    for (auto& r : scratch_refs_) refs_.push_back({std::move(r), ref_root});
+    for (auto& r : scratch_refs_) refs_.push_back({std::move(r), ref_root, c});
     scratch_refs_.clear();
 }
 

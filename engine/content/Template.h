@@ -76,6 +76,7 @@ private:
     struct PendingRef {
         ObjectRefRequest request;
         SceneObject* root;  // null: resolve from the scene's root objects
+        Component* owner;   // whose setting it fills
     };
     Scene& scene_;
     std::string file_;

@@ -48,6 +48,7 @@ public:
     std::vector<LootLine> loot;
     Ref<SceneObject> target;
     Ref<Holder> other;
+    std::vector<Ref<SceneObject>> targets;
     static void Describe(Fields<Holder>& f) {
         f.Field("speed", &Holder::speed)
             .Field("hits", &Holder::hits)
@@ -58,7 +59,8 @@ public:
             .Field("spawn", &Holder::spawn)
             .Field("loot", &Holder::loot)
             .Field("target", &Holder::target)
-            .Field("other", &Holder::other);
+            .Field("other", &Holder::other)
+            .Field("targets", &Holder::targets);
     }
     // What the creation step saw: settings and references are in place before it runs.
     bool target_set_at_creation = false;
@@ -238,6 +240,30 @@ TEST_F(ContentTest, an_instanced_template_takes_overrides_and_scenes_build_their
     EXPECT_EQ(rock->Instantiate(scene)->GetComponent<Holder>()->hits, 1);
     EXPECT_FALSE(world->GetEngine().LoadScene("Missing"));
     EXPECT_EQ(world->GetScene().Name(), "Test");
+}
+
+TEST_F(ContentTest, overrides_replace_the_object_references_of_the_template_they_instance) {
+    Write("Templates/rack.json", R"({"$type": "Template",
+      "components": [{"$type": "TestHolder", "target": "A", "targets": ["A", "B"]}],
+      "children": [{"name": "A"}, {"name": "B"}]})");
+    // The references are resolved after the whole copy exists, so the template's own ones are
+    // still pending when the overrides are read: the overrides must win, null included, and a
+    // replaced list must not be written into afterwards.
+    Write("Scenes/Test.json", R"({"$type": "Scene", "objects": [
+      {"template": "Templates/rack", "name": "Rack",
+       "overrides": {"TestHolder": {"target": null, "targets": ["Rack/B"]}}}]})");
+    auto world = Load();
+    ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+    SceneObject* rack = world->GetScene().FindObject("Rack");
+    auto* h = rack->GetComponent<Holder>();
+    EXPECT_FALSE(h->target);
+    ASSERT_EQ(h->targets.size(), 1u);
+    EXPECT_EQ(h->targets[0].Get(), rack->Find("B"));
+    // The template alone keeps its own references.
+    auto* rack_template = world->GetEngine().Content().Get<Template>("Templates/rack");
+    SceneObject* copy = rack_template->Instantiate(world->GetScene());
+    EXPECT_EQ(copy->GetComponent<Holder>()->target.Get(), copy->Find("A"));
+    EXPECT_EQ(copy->GetComponent<Holder>()->targets.size(), 2u);
 }
 
 TEST_F(ContentTest, a_template_that_contains_itself_is_an_error_not_a_crash) {
