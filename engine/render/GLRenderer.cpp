@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/Camera.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shaders.h"
@@ -17,49 +18,6 @@
 
 namespace Tarnwick {
 namespace {
-
-GLuint Compile(GLenum stage, const std::string& src, std::string& error) {
-    GLuint s = glCreateShader(stage);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const Shaders::Program& p, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, Shaders::Source(p.vertex, Shaders::Dialect::Desktop330), error);
-    if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, Shaders::Source(p.fragment, Shaders::Dialect::Desktop330), error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        error = p.name + ": " + log;
-        glDeleteProgram(prog);
-        return 0;
-    }
-    return prog;
-}
 
 GLenum BlendFactor(int f) {
     switch (f) {
@@ -301,8 +259,8 @@ bool GLRenderer::Init(std::string& error) {
     const Shaders::Program* lit = Shaders::Find("lit");
     const Shaders::Program* depth = Shaders::Find("depth");
     const Shaders::Program* blit = Shaders::Find("blit");
-    if (!(d.lit.prog = Link(*lit, error)) || !(d.depth.prog = Link(*depth, error)) ||
-        !(d.blit.prog = Link(*blit, error)))
+    if (!(d.lit.prog = LinkGLProgram(*lit, error)) || !(d.depth.prog = LinkGLProgram(*depth, error)) ||
+        !(d.blit.prog = LinkGLProgram(*blit, error)))
         return false;
     glGenBuffers(1, &d.instance_vbo);
     glGenVertexArrays(1, &d.empty_vao);

@@ -5,33 +5,13 @@
 #include <unordered_map>
 
 #include "engine/core/Object.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
-namespace {
-
-GLuint CompileStage(GLenum stage, const std::string& body, std::string& error) {
-    std::string src = Shaders::Source(body, Shaders::Dialect::Desktop330);
-    GLuint s = glCreateShader(stage);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("ui shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-}  // namespace
 
 struct UIRenderer::Impl {
     struct GpuTexture {
@@ -130,27 +110,8 @@ bool UIRenderer::Init(std::string& error) {
         error = "ui shader missing";
         return false;
     }
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, p->vertex, error);
-    if (!vs) return false;
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, p->fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    d.prog = glCreateProgram();
-    glAttachShader(d.prog, vs);
-    glAttachShader(d.prog, fs);
-    glLinkProgram(d.prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(d.prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(d.prog, sizeof log, nullptr, log);
-        error = std::string("ui shader: ") + log;
-        return false;
-    }
+    d.prog = LinkGLProgram(*p, error);
+    if (!d.prog) return false;
     d.u_texture = glGetUniformLocation(d.prog, "u_texture");
     d.u_glyphs = glGetUniformLocation(d.prog, "u_glyphs");
     glGenVertexArrays(1, &d.vao);
