@@ -14,6 +14,7 @@
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
 #include "world/Item.h"
+#include "world/NearestObject.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -60,7 +61,8 @@ void Destructible::Update() {
     Transform& t = GetTransform();
     if (shake_timer_ > 0.f) {
         float time = shake_timer_;
-        shake_vector_ = Vec3(std::cos(time * Math::kPi * 16.f) * 0.02f, 0.f, std::sin(time * Math::kPi * 8.f) * 0.01f);
+        shake_vector_ =
+            Vec3(std::cos(time * Math::kPi * 16.f) * 0.02f, 0.f, std::sin(time * Math::kPi * 8.f) * 0.01f);
         t.SetPosition(t.Position() + shake_vector_ * shake_intensity_);
     } else if (shake_timer_ > -0.5f) {
         t.SetPosition(Math::Lerp(t.Position(), shake_center_, 4.f * dt));
@@ -135,21 +137,12 @@ Vec3 Destructible::GetCenter() const {
 
 template <typename Filter>
 Destructible* Destructible::Nearest(const Vec3& pos, float range, Filter filter) {
-    Destructible* best = nullptr;
-    float best_dist = range;
     // Only destructibles with an active selectable: the active list is the set of live,
     // unculled world objects.
-    for (Selectable* s : Selectable::GetAllActive()) {
-        if (!s->IsActive()) continue;
-        Destructible* d = s->GetDestructible();
-        if (!d || !filter(d)) continue;
-        float dist = Math::Distance(d->GetTransform().Position(), pos);
-        if (dist < best_dist) {
-            best_dist = dist;
-            best = d;
-        }
-    }
-    return best;
+    return NearestObject(Selectable::GetAllActive(), pos, range, [&](Selectable* s) -> Destructible* {
+        Destructible* d = s->IsActive() ? s->GetDestructible() : nullptr;
+        return d && filter(d) ? d : nullptr;
+    });
 }
 
 Destructible* Destructible::GetNearestAutoAttack(const Vec3& pos, float range) {

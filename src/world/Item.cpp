@@ -13,6 +13,7 @@
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
+#include "world/NearestObject.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -47,7 +48,9 @@ void Item::Update() {
     if (record && data->HasDurability() && record->durability <= 0.f) SpoilItem();
 }
 
-void Item::OnRemove() { item_list_.erase(std::remove(item_list_.begin(), item_list_.end(), this), item_list_.end()); }
+void Item::OnRemove() {
+    item_list_.erase(std::remove(item_list_.begin(), item_list_.end(), this), item_list_.end());
+}
 
 void Item::OnUse(PlayerCharacter* character) {
     if (character) character->TakeItem(this);
@@ -55,7 +58,8 @@ void Item::OnUse(PlayerCharacter* character) {
 
 bool Item::CanTakeItem() const {
     PlayerData* pdata = PlayerData::Get();
-    return !taken_ && data && pdata && GetSceneObject().ActiveSelf() && pdata->CanTakeItem(data->id, quantity);
+    return !taken_ && data && pdata && GetSceneObject().ActiveSelf() &&
+           pdata->CanTakeItem(data->id, quantity);
 }
 
 void Item::TakeItem() {
@@ -97,16 +101,7 @@ std::string Item::GetUID() const {
 }
 
 Item* Item::GetNearest(const Vec3& pos, float range) {
-    Item* best = nullptr;
-    float best_dist = range;
-    for (Item* item : item_list_) {
-        float d = Math::Distance(item->GetTransform().Position(), pos);
-        if (d < best_dist) {
-            best_dist = d;
-            best = item;
-        }
-    }
-    return best;
+    return NearestObject(item_list_, pos, range, [](Item* item) { return item; });
 }
 
 Item* Item::GetByUID(const std::string& uid) {
@@ -128,7 +123,8 @@ bool Item::CanMake(const ItemData* data) {
     return has_item && has_uid;
 }
 
-Item* Item::Make(const ItemData* data, const Vec3& pos, SceneObject* parent, const std::string& uid, int quantity) {
+Item* Item::Make(const ItemData* data, const Vec3& pos, SceneObject* parent, const std::string& uid,
+                 int quantity) {
     Scene& scene = Engine::Current()->CurrentScene();
     SceneObject* obj = data->item_prefab->Instantiate(scene, pos, data->item_prefab->Root().rotation, parent);
     Item* item = obj->GetComponent<Item>();

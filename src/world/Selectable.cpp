@@ -27,6 +27,7 @@
 #include "ui/ItemSlot.h"
 #include "ui/TheUI.h"
 #include "world/Destructible.h"
+#include "world/NearestObject.h"
 
 namespace Tarnwick {
 namespace {
@@ -81,7 +82,9 @@ void Selectable::Update() {
 }
 
 void Selectable::OnRemove() {
-    auto drop = [this](std::vector<Selectable*>& list) { list.erase(std::remove(list.begin(), list.end(), this), list.end()); };
+    auto drop = [this](std::vector<Selectable*>& list) {
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    };
     drop(selectable_list_);
     drop(active_list_);
 }
@@ -116,7 +119,9 @@ const AAction* Selectable::FindAutoAction(PlayerCharacter* character) {
     return nullptr;
 }
 
-void Selectable::Select() { onSelect(); }
+void Selectable::Select() {
+    onSelect();
+}
 
 void Selectable::SetActive(bool visible, bool turn_off_object) {
     if (is_active_ == visible) return;
@@ -166,8 +171,12 @@ bool Selectable::HasGroup(const std::vector<const GroupData*>& any) const {
     return false;
 }
 
-Vec3 Selectable::GetPosition() const { return GetTransform().Position(); }
-Destructible* Selectable::GetDestructible() const { return destruct_.Get(); }
+Vec3 Selectable::GetPosition() const {
+    return GetTransform().Position();
+}
+Destructible* Selectable::GetDestructible() const {
+    return destruct_.Get();
+}
 
 std::string Selectable::GetUID() const {
     UniqueID* uid = unique_id_.Get();
@@ -176,18 +185,10 @@ std::string Selectable::GetUID() const {
 
 template <typename Filter>
 Selectable* Selectable::Nearest(const Vec3& pos, float range, Filter filter) {
-    Selectable* best = nullptr;
-    float best_dist = range;
-    for (Selectable* s : active_list_) {
-        if (!s->Enabled() || !s->GetSceneObject().ActiveSelf()) continue;
-        if (!filter(s)) continue;
-        float d = Math::Distance(s->GetPosition(), pos);
-        if (d < best_dist) {
-            best_dist = d;
-            best = s;
-        }
-    }
-    return best;
+    return NearestObject(active_list_, pos, range, [&](Selectable* s) -> Selectable* {
+        bool usable = s->Enabled() && s->GetSceneObject().ActiveSelf() && filter(s);
+        return usable ? s : nullptr;
+    });
 }
 
 Selectable* Selectable::GetNearest(const Vec3& pos, float range) {
@@ -199,7 +200,8 @@ Selectable* Selectable::GetNearestInteractable(const Vec3& pos, float range) {
 }
 
 Selectable* Selectable::GetNearestUseRange(const Vec3& pos, float range) {
-    return Nearest(pos, range, [&](Selectable* s) { return Math::Distance(s->GetPosition(), pos) < s->use_range; });
+    return Nearest(pos, range,
+                   [&](Selectable* s) { return Math::Distance(s->GetPosition(), pos) < s->use_range; });
 }
 
 Selectable* Selectable::GetNearestHover(const Vec3& pos, float range) {
@@ -210,7 +212,8 @@ Selectable* Selectable::GetNearestGroup(const GroupData* group, const Vec3& pos,
     return Nearest(pos, range, [&](Selectable* s) { return s->HasGroup(group); });
 }
 
-Selectable* Selectable::GetNearestGroup(const std::vector<const GroupData*>& any, const Vec3& pos, float range) {
+Selectable* Selectable::GetNearestGroup(const std::vector<const GroupData*>& any, const Vec3& pos,
+                                        float range) {
     return Nearest(pos, range, [&](Selectable* s) { return s->HasGroup(any); });
 }
 
