@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -38,6 +39,10 @@ std::vector<std::string> UidsInScene(const Map& records, const std::string& scen
 
 void TheGame::OnCreate() {
     instance_ = this;
+    if (Engine* engine = Engine::Current())
+        engine->on_content_switch = [] {
+            if (TheGame* game = TheGame::Get()) game->KeepPlaceForRestart();
+        };
     PlayerData::LoadLast();
     Scene& scene = GetScene();
     // Each check needs the subsystem that knows its root; until it exists nothing is made.
@@ -111,6 +116,15 @@ void TheGame::Update() {
     }
 
     if (GameLinks::durability_pass) GameLinks::durability_pass();
+}
+
+void TheGame::KeepPlaceForRestart() {
+    PlayerData* pdata = PlayerData::Get();
+    std::optional<Vec3> at = CharacterPosition();
+    if (!pdata || !at) return;
+    pdata->current_scene = GetScene().Name();
+    pdata->current_entry_index = -1;
+    pdata->current_pos = *at;
 }
 
 void TheGame::Pause() {

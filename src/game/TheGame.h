@@ -36,6 +36,9 @@ public:
     bool IsNight() const;
     // Stores the scene and the character's position into the player state and writes it.
     void Save();
+    // Before the scene is built again from reloaded content: the record (kept in memory, not
+    // written) remembers this scene and the character's place, where the new scene puts it.
+    void KeepPlaceForRestart();
 
     // Right after TheData in its scene's creation batch, before every other component.
     int CreationOrder() const override { return -900; }
