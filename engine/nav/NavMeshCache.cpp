@@ -31,9 +31,10 @@ struct Reader {
     }
 };
 
+// Finite and small enough that Detour's squared distances stay finite.
 bool Finite(const float* v, int64_t n) {
     for (int64_t i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
+        if (!(std::fabs(v[i]) <= 1e7f)) return false;
     return true;
 }
 
@@ -159,14 +160,21 @@ bool NavMeshCache::ValidTile(const unsigned char* data, size_t size, int max_pol
             if (!ok) return error = "polygon " + std::to_string(i) + " neighbour out of range", false;
         }
         const dtPolyDetail& d = details[i];
+        // Detour's nearest-point queries take a polygon's height from its detail triangles.
+        if (d.triCount == 0) return error = "polygon " + std::to_string(i) + " has no detail triangles", false;
         if (int64_t{d.vertBase} + d.vertCount > h->detailVertCount || int64_t{d.triBase} + d.triCount > h->detailTriCount)
             return error = "detail of polygon " + std::to_string(i) + " out of range", false;
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = detail_tris + (size_t{d.triBase} + t) * 4;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + d.vertCount)
                     return error = "detail triangle of polygon " + std::to_string(i) + " out of range", false;
+                boundary |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        // The nearest point off a polygon is looked for on its boundary edges.
+        if (!boundary) return error = "polygon " + std::to_string(i) + " has no boundary edge", false;
     }
     return true;
 }
