@@ -32,6 +32,8 @@
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/Buildable.h"
+#include "world/Construction.h"
 #include "world/Destructible.h"
 #include "world/Item.h"
 #include "world/Selectable.h"
@@ -68,6 +70,8 @@ void RegisterGameTypes() {
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<Destructible>("Destructible");
     r.AddComponent<Item>("Item");
+    r.AddComponent<Buildable>("Buildable");
+    r.AddComponent<Construction>("Construction");
     r.AddComponent<ItemSlot>("ItemSlot");
     r.AddComponent<InventoryBar>("InventoryBar");
     r.AddComponent<EquipBar>("EquipBar");
@@ -108,6 +112,9 @@ void RegisterGameTypes() {
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
+    GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
+        Construction::Spawn(uid, parent);
+    };
 
     // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {
