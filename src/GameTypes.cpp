@@ -35,7 +35,10 @@
 #include "world/Buildable.h"
 #include "world/Construction.h"
 #include "world/Destructible.h"
+#include "world/DigSpot.h"
+#include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -72,6 +75,9 @@ void RegisterGameTypes() {
     r.AddComponent<Item>("Item");
     r.AddComponent<Buildable>("Buildable");
     r.AddComponent<Construction>("Construction");
+    r.AddComponent<Plant>("Plant");
+    r.AddComponent<Firepit>("Firepit");
+    r.AddComponent<DigSpot>("DigSpot");
     r.AddComponent<ItemSlot>("ItemSlot");
     r.AddComponent<InventoryBar>("InventoryBar");
     r.AddComponent<EquipBar>("EquipBar");
@@ -114,6 +120,10 @@ void RegisterGameTypes() {
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
     GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
         Construction::Spawn(uid, parent);
+    };
+    GameLinks::spawn_plant = [](const std::string& uid, SceneObject* parent) { Plant::Spawn(uid, parent); };
+    GameLinks::durability_pass = [] {
+        if (TheGame* game = TheGame::Get()) game->UpdateDurability();
     };
 
     // The black panel's part of every scene start.

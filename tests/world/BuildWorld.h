@@ -15,9 +15,10 @@ namespace Tarnwick {
 
 // A small pack for building, growing and providing: flat ground on its own layer (8) that ends at
 // x = 20 (a cliff), a rock on the obstacle layer at (5, 0, 0), a fence and a fire pit that can be
-// built, a plant of three stages and a berry provider.
+// built; the game clock runs one game hour per real second.
 inline const char* const kBuildFiles[][2] = {
     {"Groups/fire.json", R"({"$type": "GroupData", "title": "Fire"})"},
+    {"Settings/GameData.json", R"({"$type": "GameData", "game_time_mult": 3600})"},
     {"Materials/wood.json", R"({"$type": "Material", "color": [0.5, 0.25, 1]})"},
     {"Materials/leaf.json", R"({"$type": "Material", "color": [0.2, 0.8, 0.2]})"},
     {"Items/wood.json", R"({"$type": "ItemData", "id": "wood", "inventory_max": 10, "item_prefab": "Templates/WoodItem"})"},
@@ -44,13 +45,16 @@ inline const char* const kBuildFiles[][2] = {
     {"Templates/Rock.json", R"({"$type": "Template", "components": [
         {"$type": "Selectable"}, {"$type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1]}]})"},
     {"Scenes/Build.json", R"({"$type": "Scene", "objects": [
-        {"name": "Data", "components": [{"$type": "TheData"}]},
+        {"name": "Data", "components": [{"$type": "TheData", "data": "Settings/GameData"}]},
+        {"name": "Game", "components": [{"$type": "TheGame"}]},
         {"name": "Ground", "layer": 8, "position": [0, -0.5, 0],
          "components": [{"$type": "BoxCollider", "size": [40, 1, 40], "walkable": true}]},
         {"template": "Templates/Rock", "name": "Rock", "position": [5, 0, 0]},
         {"template": "Templates/Fence", "name": "OldFence", "position": [-5, 0, 5],
          "overrides": {"UniqueID": {"unique_id": "old_fence"}, "Construction": {"data": "Constructions/fence"}}}]})"},
-    {"Scenes/Other.json", R"({"$type": "Scene", "objects": [{"name": "Data", "components": [{"$type": "TheData"}]}]})"},
+    {"Scenes/Other.json", R"({"$type": "Scene", "objects": [
+        {"name": "Data", "components": [{"$type": "TheData", "data": "Settings/GameData"}]},
+        {"name": "Game", "components": [{"$type": "TheGame"}]}]})"},
 };
 
 // A fresh world on the build pack with an empty player state, in scene "Build".

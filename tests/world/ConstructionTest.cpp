@@ -229,3 +229,29 @@ TEST_F(ConstructionTest, queries_find_the_strictly_nearest_in_creation_order) {
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+TEST_F(ConstructionTest, a_construction_dropped_as_loot_is_built_and_recorded_at_once_and_comes_back_once) {
+    SceneObject* crate = GetScene().CreateObject("Crate");
+    crate->GetTransform().SetPosition({8, 0, 8});
+    auto* d = crate->AddComponent<Destructible>();
+    d->loots = {ConstructionData::Get("fence")};
+    d->Kill();
+    ASSERT_EQ(Count(Data().built_constructions), 1);
+    const std::string uid = Data().built_constructions->begin()->first;
+    Construction* loot = Construction::GetByUID(uid);
+    ASSERT_NE(loot, nullptr);
+    EXPECT_FALSE(loot->GetBuildable()->IsBuilding());
+    EXPECT_LT(Math::Distance(loot->GetTransform().Position(), Vec3(8, 0, 8)), 1.01f);
+
+    // The next start of the scene makes it again from its record, without a second record.
+    ASSERT_TRUE(world->GetEngine().LoadScene("Build"));
+    world->Frames(1);
+    EXPECT_NE(Construction::GetByUID(uid), nullptr);
+    EXPECT_EQ(Count(Data().built_constructions), 1);
+}
+
+}  // namespace
+}  // namespace Tarnwick
