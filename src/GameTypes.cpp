@@ -14,6 +14,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
+#include "game/GameLinks.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
@@ -31,8 +32,13 @@
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/Buildable.h"
+#include "world/Construction.h"
 #include "world/Destructible.h"
+#include "world/DigSpot.h"
+#include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -67,6 +73,11 @@ void RegisterGameTypes() {
     r.AddBehaviour<UniqueID>("UniqueID");
     r.AddBehaviour<Destructible>("Destructible");
     r.AddBehaviour<Item>("Item");
+    r.AddBehaviour<Buildable>("Buildable");
+    r.AddBehaviour<Construction>("Construction");
+    r.AddBehaviour<Plant>("Plant");
+    r.AddBehaviour<Firepit>("Firepit");
+    r.AddBehaviour<DigSpot>("DigSpot");
     r.AddBehaviour<ItemSlot>("ItemSlot");
     r.AddBehaviour<InventoryBar>("InventoryBar");
     r.AddBehaviour<EquipBar>("EquipBar");
@@ -78,6 +89,15 @@ void RegisterGameTypes() {
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
+
+    // Steps of the game loop whose subsystems fill in GameLinks.
+    GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
+        Construction::Spawn(uid, parent);
+    };
+    GameLinks::spawn_plant = [](const std::string& uid, SceneObject* parent) { Plant::Spawn(uid, parent); };
+    GameLinks::durability_pass = [] {
+        if (TheGame* game = TheGame::Get()) game->UpdateDurability();
+    };
 }
 
 }  // namespace Tarnwick
