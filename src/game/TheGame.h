@@ -3,6 +3,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
 #include "engine/core/Hook.h"
+#include "game/DurabilityPass.h"
 
 namespace Tarnwick {
 
@@ -39,6 +40,8 @@ public:
     // Before the scene is built again from reloaded content: the record (kept in memory, not
     // written) remembers this scene and the character's place, where the new scene puts it.
     void KeepPlaceForRestart();
+    // The wear of this frame over the whole player state; the last step of every unpaused frame.
+    void UpdateDurability();
 
     // Right after TheData in its scene's creation batch, before every other component.
     int CreationOrder() const override { return -900; }
@@ -59,6 +62,7 @@ protected:
 
 private:
     void SpawnSavedObjects();
+    DurabilityPass durability_;
     static inline Ref<TheGame> instance_;
 };
 
