@@ -55,6 +55,7 @@ bool Engine::LoadContent() {
 
 bool Engine::ReloadContent(std::vector<std::string>* errors) {
     auto next = std::make_unique<ContentStore>(files_);
+    next->SetObjectCap(content_->ObjectCap());
     if (!next->LoadAll()) {
         if (errors) *errors = next->Errors();
         return false;
