@@ -38,6 +38,7 @@
 #include "world/DigSpot.h"
 #include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/ItemProvider.h"
 #include "world/Plant.h"
 #include "world/Selectable.h"
 
@@ -77,6 +78,7 @@ void RegisterGameTypes() {
     r.AddComponent<Construction>("Construction");
     r.AddComponent<Plant>("Plant");
     r.AddComponent<Firepit>("Firepit");
+    r.AddComponent<ItemProvider>("ItemProvider");
     r.AddComponent<DigSpot>("DigSpot");
     r.AddComponent<ItemSlot>("ItemSlot");
     r.AddComponent<InventoryBar>("InventoryBar");
