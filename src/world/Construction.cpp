@@ -174,6 +174,8 @@ void Construction::CarveNavMesh() {
             box.Encapsulate(cb);
         }
     }
+    // Reaching a little below the colliders, so that the ground they stand on is cut.
+    box.min.y -= 0.5f;
     if (any) nav_obstacle_ = nav->AddBoxObstacle(box);
 }
 
