@@ -23,7 +23,9 @@
 #include "ui/ActionSelector.h"
 #include "ui/BlackPanel.h"
 #include "ui/TheUI.h"
+#include "world/Construction.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 
 namespace Tarnwick {
 namespace {
@@ -84,6 +86,13 @@ protected:
                       R"({"$type": "GameData", "music_playlist": ["Sounds/tune", "Sounds/other"]})");
         content.Write("Sounds/tune.wav", SilentWav(1.f));
         content.Write("Sounds/other.wav", SilentWav(1.f));
+        content.Write("Constructions/campfire.json",
+                      R"({"$type": "ConstructionData", "id": "campfire", "construction_prefab": "Templates/campfire"})");
+        content.Write("Templates/campfire.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Construction"}]})");
+        content.Write("Plants/bush.json", R"({"$type": "PlantData", "id": "bush", "plant_prefab": "Templates/bush"})");
+        content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         for (const char* id : {"wood", "stone"}) {
             content.Write(std::string("Items/") + id + ".json",
                           std::string(R"({"$type": "ItemData", "id": ")") + id +
@@ -100,13 +109,6 @@ protected:
                       R"({"$type": "Template", "name": "Selector", "components": [{"$type": "ActionSelector"}]})");
 
         GameLinks::show_game_over = [this] { ++game_overs; };
-        GameLinks::spawn_construction = [this](const std::string& uid, SceneObject* parent) {
-            Spawned("construction", uid, parent);
-        };
-        GameLinks::spawn_plant = [this](const std::string& uid, SceneObject* parent) {
-            Spawned("plant", uid, parent);
-        };
-        GameLinks::durability_pass = [this] { ++durability_passes; };
     }
     void TearDown() override {
         world.reset();
@@ -130,9 +132,11 @@ protected:
     void Run(float seconds, float dt = 0.5f) {
         for (float t = 0.f; t < seconds - 1e-4f; t += dt) Frame(dt);
     }
-    void Spawned(const std::string& kind, const std::string& uid, SceneObject* parent) {
-        spawned.push_back(kind + ":" + uid);
-        spawn_parent = parent ? parent->Name() : "";
+    // Game hours the running timed bonus has left: it wears only in the durability pass.
+    float BonusLeft() {
+        auto& bonuses = Player().timed_bonus_effects;
+        auto* b = bonuses ? bonuses->Find(BonusType::SpeedBoost) : nullptr;
+        return b && *b ? (*b)->time : -1.f;
     }
     PlayerData& Player() { return *PlayerData::Get(); }
     TheGame& Game() { return *TheGame::Get(); }
@@ -146,9 +150,7 @@ protected:
     GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
-    int game_overs = 0, durability_passes = 0;
-    std::vector<std::string> spawned;
-    std::string spawn_parent;
+    int game_overs = 0;
 };
 
 TEST_F(TheGameTest, CreationLoadsThePlayerStateAndMakesWhatTheSceneLacks) {
@@ -265,12 +267,12 @@ TEST_F(TheGameTest, PauseFreezesTheClockMusicAndWearAndTellsItsListeners) {
     std::vector<bool> heard;
     Game().onPause.Add([&](bool p) { heard.push_back(p); });
     float before = Player().day_time;
-    int passes = durability_passes;
+    Player().AddTimedBonus(BonusType::SpeedBoost, 1.f, 100.f);
     Game().Pause();
     EXPECT_TRUE(Game().IsPaused());
     Run(30.f);
     EXPECT_FLOAT_EQ(Player().day_time, before);
-    EXPECT_EQ(durability_passes, passes);
+    EXPECT_FLOAT_EQ(BonusLeft(), 100.f);
     ASSERT_TRUE(Music());
     EXPECT_FALSE(Music()->IsPlaying()) << "the clip ended and no other was started";
     Game().Unpause();
@@ -288,17 +290,19 @@ TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
     EXPECT_TRUE(Game().Enabled());
     float during = Player().day_time;
     EXPECT_GT(during, 6.f);  // dying: the clock still runs
-    int passes = durability_passes;
+    Player().AddTimedBonus(BonusType::SpeedBoost, 1.f, 100.f);
     Frame(0.5f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FALSE(Game().Enabled());
     // The game-over frame still runs the rest of its step.
     EXPECT_GT(Player().day_time, during);
-    EXPECT_EQ(durability_passes, passes + 1);
+    EXPECT_LT(BonusLeft(), 100.f);
     float at_end = Player().day_time;
+    float bonus_at_end = BonusLeft();
     Run(10.f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FLOAT_EQ(Player().day_time, at_end);
+    EXPECT_FLOAT_EQ(BonusLeft(), bonus_at_end);
 }
 
 TEST_F(TheGameTest, WithoutACharacterNobodyDies) {
@@ -390,10 +394,14 @@ TEST_F(TheGameTest, OnlyTheObjectsRecordedForThisSceneAreMadeAgain) {
     auto a3 = Player().AddPlant("bush", "Test", Vec3(0), Quat(1, 0, 0, 0), 0);
     auto a4 = Player().AddDroppedItem("stone", "Test", Vec3(0), 1, 0.f);
     Open("Test");
-    EXPECT_EQ(spawned, (std::vector<std::string>{"construction:" + a2->uid, "plant:" + a3->uid}));
-    EXPECT_EQ(spawn_parent, "SaveFileSpawns");
     SceneObject* spawns = world->GetScene().FindObject("SaveFileSpawns");
     ASSERT_TRUE(spawns);
+    ASSERT_EQ(Construction::GetAll().size(), 1u);
+    EXPECT_EQ(Construction::GetAll()[0]->GetUID(), a2->uid);
+    EXPECT_EQ(Construction::GetAll()[0]->GetSceneObject().Parent(), spawns);
+    ASSERT_EQ(Plant::GetAll().size(), 1u);
+    EXPECT_EQ(Plant::GetAll()[0]->GetUID(), a3->uid);
+    EXPECT_EQ(Plant::GetAll()[0]->GetSceneObject().Parent(), spawns);
     std::vector<std::string> items;
     for (Item* item : world->GetScene().FindComponents<Item>(true)) {
         EXPECT_EQ(item->GetSceneObject().Parent(), spawns);
