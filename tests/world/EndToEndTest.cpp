@@ -194,7 +194,7 @@ TEST_F(EndToEndTest, build_cook_sow_harvest_gather_dig_spoil_travel_and_come_bac
     EXPECT_EQ(SaveFormat::Write(*reread), second);
 }
 
-TEST_F(EndToEndTest, a_placed_fence_carves_the_navigation_mesh_and_its_removal_opens_it_again) {
+TEST_F(EndToEndTest, a_placed_fence_carves_the_navigation_mesh_and_its_removal_opens_it_again_while_plants_and_ghosts_never_carve) {
     NavMesh* nav = world->GetScene().FindSystem<NavMesh>();
     ASSERT_NE(nav, nullptr);
     const Vec3 from(-18, 0, -4.5f), to(-18, 0, -9.5f);
@@ -211,6 +211,12 @@ TEST_F(EndToEndTest, a_placed_fence_carves_the_navigation_mesh_and_its_removal_o
     world->Frames(1);
     EXPECT_GT(widest(), 1.4f);  // around an end of the 3 m fence
     fence->Kill();
+    world->Frames(2);
+    EXPECT_LT(widest(), 0.3f);
+    // A plant never carves, nor does a ghost.
+    ASSERT_NE(Plant::Create(PlantData::Get("wild_shrub"), {-18, 0, -7}, 0), nullptr);
+    Construction* ghost = Construction::CreateBuildMode(ConstructionData::Get("fence"), {-18, 0, -7});
+    ghost->GetBuildable()->StartBuild();
     world->Frames(2);
     EXPECT_LT(widest(), 0.3f);
 }
