@@ -4,8 +4,9 @@
 
 namespace Tarnwick {
 
-// Steps of the game loop whose subsystem is built on its own: the HUD's panels. It fills in its
-// slots once (in RegisterGameTypes); an empty slot skips its step.
+// Steps of the game loop and the camera that the HUD's panels answer: the game-over panel and the
+// test for a panel that blocks play. The HUD fills in its slots once (in RegisterGameTypes); an
+// empty slot skips its step.
 struct GameLinks {
     // HUD: showing the game-over panel.
     static inline std::function<void()> show_game_over;

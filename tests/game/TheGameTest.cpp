@@ -56,8 +56,8 @@ std::string SilentWav(float seconds) {
 }
 
 // Scenes with TheData and TheGame, a character, a camera and a black panel ("Bare" has no
-// character, "Own" has its own HUD), templates for the roots the game makes, and stand-ins
-// for the steps whose subsystems fill in GameLinks.
+// character, "Own" has its own HUD), templates for the roots the game makes, a construction, a
+// plant and a spoiling item, and a stand-in for the game-over panel.
 class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,13 +86,6 @@ protected:
                       R"({"$type": "GameData", "music_playlist": ["Sounds/tune", "Sounds/other"]})");
         content.Write("Sounds/tune.wav", SilentWav(1.f));
         content.Write("Sounds/other.wav", SilentWav(1.f));
-        content.Write("Constructions/campfire.json",
-                      R"({"$type": "ConstructionData", "id": "campfire", "construction_prefab": "Templates/campfire"})");
-        content.Write("Templates/campfire.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
-            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Construction"}]})");
-        content.Write("Plants/bush.json", R"({"$type": "PlantData", "id": "bush", "plant_prefab": "Templates/bush"})");
-        content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
-            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         for (const char* id : {"wood", "stone"}) {
             content.Write(std::string("Items/") + id + ".json",
                           std::string(R"({"$type": "ItemData", "id": ")") + id +
@@ -101,6 +94,15 @@ protected:
                           std::string(R"({"$type": "Template", "components": [{"$type": "UniqueID"},
                               {"$type": "Selectable"}, {"$type": "Item", "data": "Items/)") + id + R"("}]})");
         }
+        content.Write("Items/food.json", R"({"$type": "ItemData", "id": "food", "inventory_max": 5,
+            "durability_type": "Spoilage", "durability": 100})");
+        content.Write("Constructions/campfire.json",
+                      R"({"$type": "ConstructionData", "id": "campfire", "construction_prefab": "Templates/campfire"})");
+        content.Write("Templates/campfire.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Construction", "data": "Constructions/campfire"}]})");
+        content.Write("Plants/bush.json", R"({"$type": "PlantData", "id": "bush", "plant_prefab": "Templates/bush"})");
+        content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         content.Write("Templates/hud.json",
                       R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI"}]})");
         content.Write("Templates/audio.json",
@@ -132,11 +134,10 @@ protected:
     void Run(float seconds, float dt = 0.5f) {
         for (float t = 0.f; t < seconds - 1e-4f; t += dt) Frame(dt);
     }
-    // Game hours the running timed bonus has left: it wears only in the durability pass.
-    float BonusLeft() {
-        auto& bonuses = Player().timed_bonus_effects;
-        auto* b = bonuses ? bonuses->Find(BonusType::SpeedBoost) : nullptr;
-        return b && *b ? (*b)->time : -1.f;
+    // The wear of a spoiling item kept in slot 0 (100 game hours when new).
+    float Food() {
+        if (!Player().GetItemSlot(0)) Player().AddItemAt("food", 0, 1, 100.f);
+        return Player().GetItemSlot(0)->durability;
     }
     PlayerData& Player() { return *PlayerData::Get(); }
     TheGame& Game() { return *TheGame::Get(); }
@@ -195,8 +196,6 @@ TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {
 
 TEST_F(TheGameTest, WithNothingLinkedTheLinkedStepsAreSkipped) {
     GameLinks::Reset();
-    PlayerData::NewGame();
-    Player().AddConstruction("campfire", "Test", Vec3(0), Quat(1, 0, 0, 0), 1.f);
     Open("Test");
     Character().is_dead = true;
     Game().Save();
@@ -267,12 +266,12 @@ TEST_F(TheGameTest, PauseFreezesTheClockMusicAndWearAndTellsItsListeners) {
     std::vector<bool> heard;
     Game().onPause.Add([&](bool p) { heard.push_back(p); });
     float before = Player().day_time;
-    Player().AddTimedBonus(BonusType::SpeedBoost, 1.f, 100.f);
+    const float food = Food();
     Game().Pause();
     EXPECT_TRUE(Game().IsPaused());
     Run(30.f);
     EXPECT_FLOAT_EQ(Player().day_time, before);
-    EXPECT_FLOAT_EQ(BonusLeft(), 100.f);
+    EXPECT_FLOAT_EQ(Food(), food);
     ASSERT_TRUE(Music());
     EXPECT_FALSE(Music()->IsPlaying()) << "the clip ended and no other was started";
     Game().Unpause();
@@ -290,19 +289,17 @@ TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
     EXPECT_TRUE(Game().Enabled());
     float during = Player().day_time;
     EXPECT_GT(during, 6.f);  // dying: the clock still runs
-    Player().AddTimedBonus(BonusType::SpeedBoost, 1.f, 100.f);
+    const float food = Food();
     Frame(0.5f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FALSE(Game().Enabled());
     // The game-over frame still runs the rest of its step.
     EXPECT_GT(Player().day_time, during);
-    EXPECT_LT(BonusLeft(), 100.f);
+    EXPECT_NEAR(Food(), food - Game().GetGameTimeSpeedPerSec() * 0.5f, 1e-5f) << "the wear of one frame";
     float at_end = Player().day_time;
-    float bonus_at_end = BonusLeft();
     Run(10.f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FLOAT_EQ(Player().day_time, at_end);
-    EXPECT_FLOAT_EQ(BonusLeft(), bonus_at_end);
 }
 
 TEST_F(TheGameTest, WithoutACharacterNobodyDies) {
@@ -396,12 +393,14 @@ TEST_F(TheGameTest, OnlyTheObjectsRecordedForThisSceneAreMadeAgain) {
     Open("Test");
     SceneObject* spawns = world->GetScene().FindObject("SaveFileSpawns");
     ASSERT_TRUE(spawns);
-    ASSERT_EQ(Construction::GetAll().size(), 1u);
-    EXPECT_EQ(Construction::GetAll()[0]->GetUID(), a2->uid);
-    EXPECT_EQ(Construction::GetAll()[0]->GetSceneObject().Parent(), spawns);
-    ASSERT_EQ(Plant::GetAll().size(), 1u);
-    EXPECT_EQ(Plant::GetAll()[0]->GetUID(), a3->uid);
-    EXPECT_EQ(Plant::GetAll()[0]->GetSceneObject().Parent(), spawns);
+    auto constructions = world->GetScene().FindComponents<Construction>(true);
+    ASSERT_EQ(constructions.size(), 1u);
+    EXPECT_EQ(constructions[0]->GetUID(), a2->uid);
+    EXPECT_EQ(constructions[0]->GetSceneObject().Parent(), spawns);
+    auto plants = world->GetScene().FindComponents<Plant>(true);
+    ASSERT_EQ(plants.size(), 1u);
+    EXPECT_EQ(plants[0]->GetUID(), a3->uid);
+    EXPECT_EQ(plants[0]->GetSceneObject().Parent(), spawns);
     std::vector<std::string> items;
     for (Item* item : world->GetScene().FindComponents<Item>(true)) {
         EXPECT_EQ(item->GetSceneObject().Parent(), spawns);
