@@ -28,3 +28,8 @@ target_link_libraries(engine PUBLIC PkgConfig::STB)
 # glTF 2.0 models.
 find_package(TinyGLTF REQUIRED)
 target_link_libraries(engine PUBLIC TinyGLTF::TinyGLTF)
+
+# Text: FreeType loads and rasterises, HarfBuzz shapes, FriBidi orders right-to-left runs,
+# fontconfig finds system fonts for characters the label's and the pack's fonts lack.
+pkg_check_modules(TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi fontconfig)
+target_link_libraries(engine PUBLIC PkgConfig::TEXT)

@@ -24,6 +24,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Sprite.h"
@@ -51,6 +52,7 @@ void RegisterEngineTypes() {
     ContentStore::RegisterFileKind(".ogg", AudioClip::LoadOgg);
     ContentStore::RegisterFileKind(".ttf", Font::LoadFile);
     ContentStore::RegisterFileKind(".otf", Font::LoadFile);
+    ContentStore::RegisterFileKind(".ttc", Font::LoadFile);
     // Components
     r.AddComponent<Camera>("Camera");
     r.AddComponent<MeshFilter>("MeshFilter");
@@ -68,6 +70,7 @@ void RegisterEngineTypes() {
     r.AddComponent<NavMeshSource>("NavMeshSource");
     // Interface
     r.AddComponent<RectTransform>("RectTransform");
+    r.AddComponent<RectMask>("RectMask");
     r.AddComponent<Canvas>("Canvas");
     r.AddComponent<CanvasGroup>("CanvasGroup");
     r.AddComponent<Image>("Image");

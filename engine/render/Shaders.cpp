@@ -148,7 +148,8 @@ uniform sampler2D u_texture;
 void main() { frag_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
-// The interface: triangles already in clip space; glyph atlases hold coverage in red.
+// The interface: triangles already in clip space. The glyph atlas holds signed distances in
+// red (0.5 on the outline); the edge is smoothed over one screen pixel whatever the size.
 const char* kUIVertex = R"(
 layout(location = 0) in vec4 a_clip;
 layout(location = 1) in vec2 a_uv;
@@ -167,9 +168,14 @@ in vec4 v_color;
 out vec4 frag_color;
 uniform sampler2D u_texture;
 uniform int u_glyphs;
+uniform float u_edge;
 void main() {
     vec4 t = texture(u_texture, v_uv);
-    if (u_glyphs == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    if (u_glyphs == 1) {
+        float d = t.r;
+        float w = max(fwidth(d), 1e-4);
+        t = vec4(1.0, 1.0, 1.0, clamp((d - u_edge) / w + 0.5, 0.0, 1.0));
+    }
     frag_color = v_color * t;
 }
 )";
