@@ -149,7 +149,9 @@ void main() { frag_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
 // The interface: triangles already in clip space. The glyph atlas holds signed distances in
-// red (0.5 on the outline); the edge is smoothed over one screen pixel whatever the size.
+// red (0.5 on the outline, changing by 0.5 / u_spread per texel); the edge is smoothed over one
+// screen pixel whatever the size. The pixel's footprint comes from the texture coordinates:
+// derivatives of the distance itself vanish on strokes thinner than two pixels.
 const char* kUIVertex = R"(
 layout(location = 0) in vec4 a_clip;
 layout(location = 1) in vec2 a_uv;
@@ -169,11 +171,13 @@ out vec4 frag_color;
 uniform sampler2D u_texture;
 uniform int u_glyphs;
 uniform float u_edge;
+uniform float u_spread;
 void main() {
     vec4 t = texture(u_texture, v_uv);
     if (u_glyphs == 1) {
         float d = t.r;
-        float w = max(fwidth(d), 1e-4);
+        vec2 texels = fwidth(v_uv) * vec2(textureSize(u_texture, 0));
+        float w = max(0.7071 * length(texels) * 0.5 / u_spread, 1e-3);
         t = vec4(1.0, 1.0, 1.0, clamp((d - u_edge) / w + 0.5, 0.0, 1.0));
     }
     frag_color = v_color * t;

@@ -91,9 +91,9 @@ bool Font::Load(std::vector<uint8_t> bytes, std::string& error, int face_index) 
     FT_Property_Set(d.library, "bsdf", "spread", &spread);
     FT_Error e = FT_New_Memory_Face(d.library, d.bytes.data(), FT_Long(d.bytes.size()), face_index, &d.face);
     if (e != 0) {
-        error = e == FT_Err_Unknown_File_Format ? "not a TrueType or OpenType font"
-                                                  : "the font tables could not be read (error " +
-                                                        std::to_string(e) + ")";
+        error = e == FT_Err_Unknown_File_Format
+                    ? "not a TrueType or OpenType font"
+                    : "not a TrueType or OpenType font that can be read (FreeType error " + std::to_string(e) + ")";
         d.Release();
         return false;
     }

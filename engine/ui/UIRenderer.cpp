@@ -23,7 +23,7 @@ struct UIRenderer::Impl {
     };
     bool has_gl = false;
     GLuint prog = 0, vao = 0, vbo = 0, ebo = 0, white = 0;
-    GLint u_texture = -1, u_glyphs = -1, u_edge = -1;
+    GLint u_texture = -1, u_glyphs = -1, u_edge = -1, u_spread = -1;
     std::unordered_map<const void*, GpuTexture> textures;
     uint64_t frame = 0;
 
@@ -126,6 +126,7 @@ bool UIRenderer::Init(std::string& error) {
     d.u_texture = glGetUniformLocation(d.prog, "u_texture");
     d.u_glyphs = glGetUniformLocation(d.prog, "u_glyphs");
     d.u_edge = glGetUniformLocation(d.prog, "u_edge");
+    d.u_spread = glGetUniformLocation(d.prog, "u_spread");
     glGenVertexArrays(1, &d.vao);
     glGenBuffers(1, &d.vbo);
     glGenBuffers(1, &d.ebo);
@@ -168,6 +169,7 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height) {
     glUseProgram(d.prog);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(d.u_texture, 0);
+    glUniform1f(d.u_spread, float(GlyphAtlas::kSpread));
     glBindVertexArray(d.vao);
     glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIDrawVertex)),

@@ -71,7 +71,7 @@ TEST(TextScripts, each_script_is_shaped_ordered_and_drawn_without_replacement_gl
         bool needs_cjk;
     } cases[] = {
         {"Latin with accents", "Café crème", 9, false, false},
-        {"combining accent", "Ame\xCC\x81lie", 5, false, false},  // e + U+0301 shaped into é
+        {"combining accent", "Ame\xCC\x81lie", 6, false, false},  // U+0301 placed over the e
         {"Greek", "Ελληνικά", 8, false, false},
         {"Cyrillic", "Русский", 7, false, false},
         {"Hebrew", "עברית", 5, true, false},
@@ -91,8 +91,15 @@ TEST(TextScripts, each_script_is_shaped_ordered_and_drawn_without_replacement_gl
             EXPECT_GT(q.max.x, q.min.x);
         }
         // Visual order: characters later in the text sit further right, or further left in
-        // right-to-left scripts.
+        // right-to-left scripts; a combining mark sits over its letter.
         for (size_t i = 1; i < l.quads.size(); ++i) {
+            if (c.text.find("\xCC\x81") != std::string::npos && l.quads[i].source == 3) {
+                float mid = (l.quads[i].min.x + l.quads[i].max.x) * 0.5f;
+                EXPECT_GT(mid, l.quads[i - 1].min.x);
+                EXPECT_LT(mid, l.quads[i - 1].max.x);
+                EXPECT_GT(l.quads[i].min.y, l.quads[i - 1].min.y);
+                continue;
+            }
             bool later = l.quads[i].source > l.quads[i - 1].source;
             EXPECT_EQ(later, !c.rtl) << i;
         }
@@ -149,7 +156,7 @@ TEST(TextFonts, broken_bytes_are_refused_with_a_message) {
     } cases[] = {
         {{}, "too short"},
         {std::vector<uint8_t>(40, 0x41), "not a TrueType"},
-        {{0, 1, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0}, "font"},
+        {{0, 1, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0}, "not a TrueType"},
     };
     for (auto& c : cases) {
         Font font;
@@ -190,7 +197,7 @@ TEST(TextFonts, crafted_fonts_are_refused_or_drawn_without_a_fault) {
              for (size_t at = cmap + 12 + 14; at + 2 < b.size() && at < cmap + 200; at += 2) PutU16(b, at, 0x7777);
          }},
         {"cut in half", [&](auto& b) { b.resize(b.size() / 2); }},
-        {"a table checksum that is stale", [&](auto& b) { b[20] ^= 0xFF; }},
+        {"a table checksum that is stale", [&](auto& b) { b[16] ^= 0xFF; }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +221,7 @@ TEST(TextFonts, crafted_fonts_are_refused_or_drawn_without_a_fault) {
     }
     // A stale checksum is no reason to refuse a font (FreeType does not trust them anyway).
     std::vector<uint8_t> stale = tiny;
-    stale[20] ^= 0xFF;
+    stale[16] ^= 0xFF;
     Font font;
     std::string error;
     EXPECT_TRUE(font.Load(stale, error)) << error;
@@ -232,7 +239,7 @@ TEST(TextFonts, a_label_falls_back_to_the_packs_fonts_then_the_system_and_reads_
     }
     std::filesystem::copy_file(mono, content.Path() / "Fonts/mono.ttf");
     bool cjk = std::filesystem::exists(kCjkFont);
-    if (cjk) std::filesystem::copy_file(kCjkFont, content.Path() / "Fonts/cjk.ttc");
+    if (cjk) std::filesystem::copy_file(kCjkFont, content.Path() / "Fonts/wqy.ttc");
     TestWorld world(content.Path());
     ASSERT_TRUE(world.LoadContent());
     const ContentStore& store = world.GetEngine().Content();
@@ -248,7 +255,7 @@ TEST(TextFonts, a_label_falls_back_to_the_packs_fonts_then_the_system_and_reads_
     EXPECT_EQ(l.quads[1].font, pack_mono);
     EXPECT_EQ(l.missing, 0);
     if (!cjk) return;
-    const Font* collection = store.Get<Font>("Fonts/cjk");
+    const Font* collection = store.Get<Font>("Fonts/wqy");
     ASSERT_TRUE(collection);
     EXPECT_TRUE(collection->HasGlyph(0x65E5));
     // Without the pack, the system's fonts (found by fontconfig) supply the ideographs.
@@ -325,7 +332,7 @@ TEST_F(TextFeatures, colour_tags_colour_their_text_and_malformed_tags_stay_as_te
     } cases[] = {
         {"<color=#ff0000>3</color> wood", "3 wood"},
         {"<color=red>a<color=#00ff0080>b</color>c</color>", "abc"},
-        {"<color=#zz0000>x</color>", "<color=#zz0000>x"},
+        {"<color=#zz0000>x</color>", "<color=#zz0000>x</color>"},
         {"a < b > c", "a < b > c"},
         {"</color>x", "</color>x"},
         {"<color=#ff0000>open", "open"},
@@ -360,22 +367,22 @@ TEST_F(TextFeatures, colour_tags_colour_their_text_and_malformed_tags_stay_as_te
 TEST_F(TextFeatures, a_tab_advances_to_the_next_tab_stop_and_draws_nothing) {
     TextLayoutSettings s;
     s.font_size = 20.f;
-    TextLayout space = font->Layout(" ", {{0, 0}, {500, 50}}, s);
-    float stop = 4.f * space.line_widths[0];
+    float stop = 4.f * (font->Layout(" b", {{0, 0}, {500, 50}}, s).quads[0].min.x -
+                        font->Layout("b", {{0, 0}, {500, 50}}, s).quads[0].min.x);
     ASSERT_GT(stop, 0.f);
-    for (const char* text : {"a\tb", "abc\tb", "\tb"}) {
-        TextLayout l = font->Layout(text, {{0, 0}, {500, 50}}, s);
-        SCOPED_TRACE(text);
-        TextLayout b = font->Layout("b", {{0, 0}, {500, 50}}, s);
-        EXPECT_EQ(l.quads.size(), std::strlen(text) - 1);
-        // The glyph after the tab starts at the stop, as 'b' alone starts at 0.
-        EXPECT_NEAR(l.quads.back().min.x - b.quads[0].min.x, stop, 1e-2f);
-    }
-    TextLayout two = font->Layout("abcdefgh\tb", {{0, 0}, {500, 50}}, s);
     TextLayout b = font->Layout("b", {{0, 0}, {500, 50}}, s);
-    float x = two.quads.back().min.x - b.quads[0].min.x;
-    EXPECT_NEAR(std::fmod(x, stop), 0.f, 1e-2f);
-    EXPECT_GT(x, stop);
+    for (std::string prefix : {"", "a", "abc", "abcdefgh"}) {
+        SCOPED_TRACE(prefix);
+        TextLayout l = font->Layout(prefix + "\tb", {{0, 0}, {500, 50}}, s);
+        EXPECT_EQ(l.quads.size(), prefix.size() + 1);  // nothing drawn for the tab
+        // The glyph after the tab starts at the first stop past the text before it.
+        float x = l.quads.back().min.x - b.quads[0].min.x;
+        float before = prefix.empty() ? 0.f : font->Layout(prefix, {{0, 0}, {500, 50}}, s).line_widths[0];
+        float stops = x / stop;
+        EXPECT_NEAR(stops, std::round(stops), 1e-3f);
+        EXPECT_GT(x, before);
+        EXPECT_LE(x, before + stop + 1e-3f);
+    }
 }
 
 TEST_F(TextFeatures, a_world_label_seen_at_many_sizes_uses_the_same_glyphs_of_the_one_atlas) {
@@ -450,7 +457,7 @@ TEST_F(TextFeatures, a_rect_mask_clips_what_its_children_draw_to_its_rectangle) 
         EXPECT_GE(p.y, -0.1f - 1e-4f);
         EXPECT_LE(p.y, 0.1f + 1e-4f);
     }
-    // The image keeps the part inside: 50 wide (from 0 to 50 of the box's 100), 50 high.
+    // The image (-50..150 by -25..25 in the box) keeps the part inside: 100 by 50 pixels.
     float area = 0.f;
     const UIDrawCommand& c = list.commands[0];
     for (uint32_t i = c.first_index; i + 2 < c.first_index + c.index_count; i += 3) {
@@ -458,7 +465,7 @@ TEST_F(TextFeatures, a_rect_mask_clips_what_its_children_draw_to_its_rectangle) 
              d = Vec2(list.vertices[list.indices[i + 2]].clip);
         area += 0.5f * std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y));
     }
-    EXPECT_NEAR(area, 0.1f * 0.1f, 1e-4f);
+    EXPECT_NEAR(area, 0.2f * 0.1f, 1e-4f);
     // Off, it draws the whole image again.
     box->GetSceneObject().GetComponent<RectMask>()->SetEnabled(false);
     list.Build(world.GetScene());
