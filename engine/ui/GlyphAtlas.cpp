@@ -97,7 +97,6 @@ GlyphAtlas::Entry GlyphAtlas::Find(const Font& font, uint32_t glyph) {
     }
     Slot s;
     s.key = key;
-    s.used = true;
     GlyphBitmap bm;
     if (font.RenderSdf(glyph, kEmPixels, kSpread, kCell - 2, bm) && bm.width > 0 && bm.height > 0) {
         int cell = TakeCell();
@@ -119,10 +118,25 @@ GlyphAtlas::Entry GlyphAtlas::Find(const Font& font, uint32_t glyph) {
             row_versions_[size_t(cell / kColumns)] = version_;
         }
     }
+    if (s.cell < 0 && ++blank_ > kMaxBlank) DropBlank();
     slots_[size_t(i)] = s;
     index_[key] = i;
     Touch(i);
     return ToEntry(slots_[size_t(i)]);
+}
+
+void GlyphAtlas::DropBlank() {
+    // Fonts come and go (content reloads), so their space glyphs must not pile up.
+    for (auto it = index_.begin(); it != index_.end();) {
+        if (slots_[size_t(it->second)].cell < 0) {
+            slots_[size_t(it->second)] = Slot{};
+            free_slots_.push_back(it->second);
+            it = index_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    blank_ = 0;
 }
 
 void GlyphAtlas::NextFrame() {

@@ -61,7 +61,6 @@ private:
     };
     struct Slot {
         Key key{};
-        bool used = false;
         int cell = -1;  // -1: nothing drawn
         Vec2 offset{0.f}, size{0.f};
         float spread_em = 0.f;
@@ -69,7 +68,9 @@ private:
         int prev = -1, next = -1;  // least recently used list of drawn slots
         uint64_t frame = 0;
     };
+    static constexpr size_t kMaxBlank = 4096;
     int TakeCell();
+    void DropBlank();
     void Touch(int slot);
     void Unlink(int slot);
     Entry ToEntry(const Slot& s) const;
@@ -87,6 +88,7 @@ private:
     int lru_head_ = -1, lru_tail_ = -1;  // head: most recent
     int used_this_frame_ = 0, used_last_frame_ = 0;
     int evictions_ = 0;
+    size_t blank_ = 0;  // glyphs known to draw nothing (no cell), dropped all at once past a cap
 };
 
 }  // namespace Tarnwick

@@ -446,6 +446,7 @@ TEST_F(TextFeatures, a_rect_mask_clips_what_its_children_draw_to_its_rectangle) 
     Text* label = lr->GetSceneObject().AddComponent<Text>();
     label->text = "A long line of text that spills";
     label->wrap = false;
+    label->raycast_target = false;
     UIDrawList list;
     list.Build(world.GetScene());
     ASSERT_GT(list.vertices.size(), 4u);
@@ -466,6 +467,9 @@ TEST_F(TextFeatures, a_rect_mask_clips_what_its_children_draw_to_its_rectangle) 
         area += 0.5f * std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y));
     }
     EXPECT_NEAR(area, 0.2f * 0.1f, 1e-4f);
+    // The pointer hits the image only inside the mask (box pixels 450..550).
+    EXPECT_EQ(ui.Events().Raycast(Vec2(540.f, 500.f)), &big->GetSceneObject());
+    EXPECT_NE(ui.Events().Raycast(Vec2(600.f, 500.f)), &big->GetSceneObject());
     // Off, it draws the whole image again.
     box->GetSceneObject().GetComponent<RectMask>()->SetEnabled(false);
     list.Build(world.GetScene());
