@@ -250,7 +250,11 @@ bool Font::RenderSdf(uint32_t glyph, int ppem, int spread, int max_size, GlyphBi
         if (smaller < 4 || !load(smaller)) return false;
         ppem = smaller;
     }
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0) return false;
+    // Coverage first, then distances from it (FreeType's bitmap SDF): a few times faster than
+    // distances from the outline, and as good at the size glyphs are kept at.
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
+        return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || int(bm.width) > max_size || int(bm.rows) > max_size ||
         bm.width == 0 || bm.rows == 0 || !bm.buffer)

@@ -16,7 +16,7 @@ GlyphAtlas& GlyphAtlas::Shared() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() {
+GlyphAtlas::GlyphAtlas(int height) : height_(std::clamp(height / kCell * kCell, kCell, kMaxHeight)) {
     pixels_.assign(size_t(kWidth) * height_, 0);
     row_versions_.assign(size_t(height_ / kCell), version_);
     int cells = kColumns * (height_ / kCell);

@@ -48,7 +48,8 @@ public:
     int Evictions() const { return evictions_; }
     size_t GlyphCount() const { return index_.size(); }
 
-    GlyphAtlas();
+    // height: the texture's first height in pixels (a multiple of kCell), growing to kMaxHeight.
+    explicit GlyphAtlas(int height = 1024);
 
 private:
     struct Key {

@@ -407,14 +407,15 @@ TEST_F(TextFeatures, a_world_label_seen_at_many_sizes_uses_the_same_glyphs_of_th
 }
 
 TEST_F(TextFeatures, the_atlas_evicts_the_least_recently_used_glyphs_and_keeps_this_frames) {
-    GlyphAtlas atlas;
+    GlyphAtlas atlas(2 * GlyphAtlas::kCell);  // 32 cells
     int capacity = atlas.CellRows() * (GlyphAtlas::kWidth / GlyphAtlas::kCell);
-    // Frames of 100 distinct glyphs each, well past the capacity: old ones make room.
+    ASSERT_EQ(capacity, 32);
+    // Frames of 20 distinct glyphs each, well past the capacity: old ones make room.
     uint32_t next = 36;  // DejaVu's glyphs from here on have outlines
-    for (int frame = 0; frame < 8; ++frame) {
+    for (int frame = 0; frame < 5; ++frame) {
         atlas.NextFrame();
         std::vector<std::pair<uint32_t, GlyphAtlas::Entry>> seen;
-        for (int i = 0; i < 100; ++i, ++next) {
+        for (int i = 0; i < 20; ++i, ++next) {
             GlyphAtlas::Entry e = atlas.Find(*font, next);
             if (e.visible) seen.push_back({next, e});
         }
