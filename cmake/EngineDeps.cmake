@@ -36,3 +36,8 @@ target_link_libraries(engine PUBLIC PkgConfig::PHYSFS)
 # Ogg Vorbis decoding.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 target_link_libraries(engine PUBLIC PkgConfig::VORBISFILE)
+
+# Text: FreeType loads and rasterises, HarfBuzz shapes, FriBidi orders right-to-left runs,
+# fontconfig finds system fonts for characters the label's and the pack's fonts lack.
+pkg_check_modules(TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi fontconfig)
+target_link_libraries(engine PUBLIC PkgConfig::TEXT)

@@ -25,6 +25,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Sprite.h"
@@ -52,6 +53,7 @@ void RegisterEngineTypes() {
     ContentStore::RegisterFileKind(".ogg", AudioClip::LoadOgg);
     ContentStore::RegisterFileKind(".ttf", Font::LoadFile);
     ContentStore::RegisterFileKind(".otf", Font::LoadFile);
+    ContentStore::RegisterFileKind(".ttc", Font::LoadFile);
     // Components
     r.AddComponent<Camera>("Camera");
     r.AddComponent<MeshFilter>("MeshFilter");
@@ -70,6 +72,7 @@ void RegisterEngineTypes() {
     r.AddComponent<NavMeshObstacle>("NavMeshObstacle");
     // Interface
     r.AddComponent<RectTransform>("RectTransform");
+    r.AddComponent<RectMask>("RectMask");
     r.AddComponent<Canvas>("Canvas");
     r.AddComponent<CanvasGroup>("CanvasGroup");
     r.AddComponent<Image>("Image");

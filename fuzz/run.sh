@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the save file fuzzer for a while from our seed saves; any finding fails the test (the
+# Runs a fuzzer for a while from its seed inputs; any finding fails the test (the
 # fuzzer then leaves the input as crash-* / leak-* / timeout-* in the work folder). Inputs reach
 # max_len bytes (1 MiB by default), far past the seeds, which alone would cap them at their size.
 set -euo pipefail

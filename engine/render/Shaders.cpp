@@ -148,7 +148,10 @@ uniform sampler2D u_texture;
 void main() { frag_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
-// The interface: triangles already in clip space; glyph atlases hold coverage in red.
+// The interface: triangles already in clip space. The glyph atlas holds signed distances in
+// red (0.5 on the outline, changing by 0.5 / u_spread per texel); the edge is smoothed over one
+// screen pixel whatever the size. The pixel's footprint comes from the texture coordinates:
+// derivatives of the distance itself vanish on strokes thinner than two pixels.
 const char* kUIVertex = R"(
 layout(location = 0) in vec4 a_clip;
 layout(location = 1) in vec2 a_uv;
@@ -167,9 +170,16 @@ in vec4 v_color;
 out vec4 frag_color;
 uniform sampler2D u_texture;
 uniform int u_glyphs;
+uniform float u_edge;
+uniform float u_spread;
 void main() {
     vec4 t = texture(u_texture, v_uv);
-    if (u_glyphs == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    if (u_glyphs == 1) {
+        float d = t.r;
+        vec2 texels = fwidth(v_uv) * vec2(textureSize(u_texture, 0));
+        float w = max(0.7071 * length(texels) * 0.5 / u_spread, 1e-3);
+        t = vec4(1.0, 1.0, 1.0, clamp((d - u_edge) / w + 0.5, 0.0, 1.0));
+    }
     frag_color = v_color * t;
 }
 )";

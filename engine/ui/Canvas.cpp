@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutDriver.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIScreen.h"
@@ -96,8 +97,13 @@ void Canvas::PlaceCanvas() {
 namespace {
 // One pass over the tree: layout drivers, rectangles (each from its parent's, computed once),
 // canvas group state and the graphics in drawing order.
+struct MaskStack {
+    std::array<CanvasMask, CanvasItem::kMaxMasks> masks{};
+    int count = 0;
+};
+
 void Walk(SceneObject& object, Canvas& canvas, const UIRect* parent_rect, float alpha, bool blocks,
-          std::vector<CanvasItem>* items) {
+          std::vector<CanvasItem>* items, MaskStack masks = {}) {
     if (!object.ActiveInHierarchy()) return;
     RectTransform* rect = object.GetComponent<RectTransform>();
     UIRect own{};
@@ -120,12 +126,21 @@ void Walk(SceneObject& object, Canvas& canvas, const UIRect* parent_rect, float 
             for (const RectTransform::Part& p : rect->Parts()) {
                 Component* c = p.component.Get();
                 if (c && c->Enabled() && p.kind == RectTransform::kGraphicPart)
-                    items->push_back({static_cast<Graphic*>(p.part), rect, own, alpha, blocks});
+                    items->push_back({static_cast<Graphic*>(p.part), rect, own, alpha, blocks, masks.masks,
+                                      masks.count});
+            }
+        if (items)
+            if (RectMask* mask = object.GetComponent<RectMask>(); mask && mask->Enabled()) {
+                if (masks.count == CanvasItem::kMaxMasks) {
+                    std::rotate(masks.masks.begin(), masks.masks.begin() + 1, masks.masks.end());
+                    --masks.count;
+                }
+                masks.masks[size_t(masks.count++)] = {rect, mask->Area(own)};
             }
     }
     const UIRect* child_parent = rect ? &own : nullptr;
     for (Transform* child : object.GetTransform().Children())
-        Walk(child->GetSceneObject(), canvas, child_parent, alpha, blocks, items);
+        Walk(child->GetSceneObject(), canvas, child_parent, alpha, blocks, items, masks);
 }
 }  // namespace
 

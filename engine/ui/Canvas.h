@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -12,6 +13,12 @@ class Graphic;
 class RectTransform;
 class Scene;
 
+// A clipping rectangle of a RectMask above a graphic, in the mask element's own space.
+struct CanvasMask {
+    RectTransform* rect = nullptr;
+    UIRect area;
+};
+
 // A graphic found by a canvas walk, with what its canvas groups make of it.
 struct CanvasItem {
     Graphic* graphic = nullptr;
@@ -19,6 +26,10 @@ struct CanvasItem {
     UIRect local_rect;            // the rectangle in its own space
     float alpha = 1.f;            // product of the groups' alpha
     bool blocks_raycasts = true;  // every group above lets the pointer stop here
+    // The innermost masks above the graphic (deeper nesting keeps the innermost ones).
+    static constexpr int kMaxMasks = 4;
+    std::array<CanvasMask, kMaxMasks> masks{};
+    int mask_count = 0;
 };
 
 // How a canvas is placed: over the screen in pixels, in front of a camera (screen-sized, but

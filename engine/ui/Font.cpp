@@ -1,117 +1,159 @@
 #include "engine/ui/Font.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include <hb.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Log.h"
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-
 namespace Tarnwick {
+
+namespace {
+// Larger files are refused before anything parses them (the biggest CJK fonts are ~20 MB).
+constexpr size_t kMaxFontBytes = 64u << 20;
+std::atomic<uint64_t> g_next_serial{1};
+std::atomic<uint64_t> g_generation{1};
+}  // namespace
 
 struct Font::Impl {
     std::vector<uint8_t> bytes;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, line_gap = 0;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* hb_face = nullptr;
+    hb_font_t* hb_font = nullptr;
+    int upem = 1000;
+    int ascent = 800, descent = -200, line_gap = 0;
+    uint64_t serial = 0;
+
+    void Release() {
+        if (hb_font) hb_font_destroy(hb_font);
+        if (hb_face) hb_face_destroy(hb_face);
+        if (blob) hb_blob_destroy(blob);
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+        hb_font = nullptr;
+        hb_face = nullptr;
+        blob = nullptr;
+        face = nullptr;
+        library = nullptr;
+        bytes.clear();
+    }
+    ~Impl() { Release(); }
 };
 
-namespace {
+Font::Font() : impl_(std::make_unique<Impl>()) { impl_->serial = g_next_serial++; }
+Font::~Font() { ++g_generation; }
 
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t((b[at] << 8) | b[at + 1]);
+uint64_t Font::Generation() { return g_generation.load(); }
+uint64_t Font::Serial() const { return impl_->serial; }
+hb_font_t* Font::Shaper() const { return impl_->hb_font; }
+int Font::UnitsPerEm() const { return impl_->upem; }
+Vec3 Font::UnitMetrics() const {
+    return Vec3(float(impl_->ascent), float(impl_->descent), float(impl_->line_gap));
 }
 
-// The rasteriser trusts the file's table directory, so check it first: every table must lie
-// inside the file and the ones it reads must be there.
-bool CheckTables(const std::vector<uint8_t>& b, std::string& error) {
-    if (b.size() < 12) {
+bool Font::Load(std::vector<uint8_t> bytes, std::string& error, int face_index) {
+    Impl& d = *impl_;
+    d.Release();
+    // Glyphs cached under the old serial must not be taken for the new face's.
+    d.serial = g_next_serial++;
+    ++g_generation;
+    if (bytes.size() < 12) {
         error = "file too short for a font";
         return false;
     }
-    uint32_t tag = ReadU32(b, 0);
-    if (tag != 0x00010000u && tag != 0x74727565u /*true*/ && tag != 0x4F54544Fu /*OTTO*/) {
-        error = "not a TrueType or OpenType font";
+    if (bytes.size() > kMaxFontBytes) {
+        error = "font file larger than " + std::to_string(kMaxFontBytes >> 20) + " MB";
         return false;
     }
-    uint16_t count = ReadU16(b, 4);
-    if (12 + size_t(count) * 16 > b.size()) {
-        error = "table directory runs past the end of the file";
+    if (face_index < 0 || face_index > 0xFFFF) {
+        error = "face index out of range";
         return false;
     }
-    bool has_cmap = false, has_head = false, has_hhea = false, has_hmtx = false;
-    for (uint16_t i = 0; i < count; ++i) {
-        size_t rec = 12 + size_t(i) * 16;
-        uint32_t t = ReadU32(b, rec);
-        uint64_t offset = ReadU32(b, rec + 8), length = ReadU32(b, rec + 12);
-        if (offset + length > b.size()) {
-            error = "table " + std::to_string(i) + " runs past the end of the file";
-            return false;
-        }
-        // The rasteriser reads the tables without bounds checks, so damaged data must not reach
-        // it: every table has to match the checksum the font records for it.
-        uint32_t sum = 0;
-        for (uint64_t at = 0; at < length; at += 4) {
-            uint32_t word = 0;
-            for (int k = 0; k < 4; ++k) {
-                uint64_t i = offset + at + k;
-                bool adjustment = t == 0x68656164u && at == 8;  // head's checkSumAdjustment counts as 0
-                word = (word << 8) | (i < offset + length && !adjustment ? b[i] : 0);
-            }
-            sum += word;
-        }
-        if (sum != ReadU32(b, rec + 4)) {
-            char tag_text[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
-            error = std::string("table '") + tag_text + "' is damaged (checksum mismatch)";
-            return false;
-        }
-        has_cmap |= t == 0x636D6170u;
-        has_head |= t == 0x68656164u;
-        has_hhea |= t == 0x68686561u;
-        has_hmtx |= t == 0x686D7478u;
-    }
-    if (!has_cmap || !has_head || !has_hhea || !has_hmtx) {
-        error = "font lacks a required table (cmap, head, hhea, hmtx)";
+    d.bytes = std::move(bytes);
+    if (FT_Init_FreeType(&d.library) != 0) {
+        error = "the font library could not start";
+        d.Release();
         return false;
     }
+    FT_Int spread = 6;
+    FT_Property_Set(d.library, "sdf", "spread", &spread);
+    FT_Property_Set(d.library, "bsdf", "spread", &spread);
+    FT_Error e = FT_New_Memory_Face(d.library, d.bytes.data(), FT_Long(d.bytes.size()), face_index, &d.face);
+    if (e != 0) {
+        error = e == FT_Err_Unknown_File_Format
+                    ? "not a TrueType or OpenType font"
+                    : "not a TrueType or OpenType font that can be read (FreeType error " + std::to_string(e) + ")";
+        d.Release();
+        return false;
+    }
+    if (!FT_IS_SCALABLE(d.face) || d.face->num_glyphs <= 0) {
+        error = "the font has no outline glyphs";
+        d.Release();
+        return false;
+    }
+    if (FT_Select_Charmap(d.face, FT_ENCODING_UNICODE) != 0) {
+        error = "the font has no Unicode character map";
+        d.Release();
+        return false;
+    }
+    d.upem = d.face->units_per_EM;
+    if (d.upem < 16 || d.upem > 16384) {
+        error = "units per em out of range (" + std::to_string(d.upem) + ")";
+        d.Release();
+        return false;
+    }
+    d.blob = hb_blob_create(reinterpret_cast<const char*>(d.bytes.data()), unsigned(d.bytes.size()),
+                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    d.hb_face = hb_face_create(d.blob, unsigned(face_index));
+    d.hb_font = hb_font_create(d.hb_face);
+    hb_font_set_scale(d.hb_font, d.upem, d.upem);
+    hb_font_extents_t ext{};
+    hb_font_get_h_extents(d.hb_font, &ext);
+    long ascent = ext.ascender, descent = ext.descender, gap = ext.line_gap;
+    if (ascent - descent <= 0) {
+        ascent = d.face->ascender;
+        descent = d.face->descender;
+        gap = std::max<long>(0, d.face->height - (ascent - descent));
+    }
+    // A line is at least a tenth and at most ten em high, whatever the file says.
+    if (ascent - descent < d.upem / 10 || ascent - descent > 10L * d.upem) {
+        ascent = d.upem * 8 / 10;
+        descent = -d.upem / 5;
+    }
+    d.ascent = int(ascent);
+    d.descent = int(descent);
+    d.line_gap = int(std::clamp<long>(gap, 0, 4L * d.upem));
     return true;
 }
 
-std::filesystem::path g_default_path;
-bool g_default_tried = false;
-std::unique_ptr<Font> g_default;
-
-}  // namespace
-
-Font::Font() : impl_(std::make_unique<Impl>()) {}
-Font::~Font() = default;
-
-bool Font::Load(std::vector<uint8_t> bytes, std::string& error) {
-    if (!CheckTables(bytes, error)) return false;
-    impl_->bytes = std::move(bytes);
-    if (!stbtt_InitFont(&impl_->info, impl_->bytes.data(), 0)) {
-        error = "the font tables could not be read";
-        impl_->bytes.clear();
-        return false;
-    }
-    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->line_gap);
-    atlases_.clear();
-    return true;
-}
-
-static bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out) {
+static bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    if (!in) {
+        error = "cannot read the font file";
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0 || uint64_t(size) > kMaxFontBytes) {
+        error = "font file larger than " + std::to_string(kMaxFontBytes >> 20) + " MB";
+        return false;
+    }
+    in.seekg(0);
+    out.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    if (!in) error = "cannot read the font file";
+    return bool(in);
 }
 
 std::unique_ptr<Asset> Font::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
@@ -123,6 +165,12 @@ std::unique_ptr<Asset> Font::LoadFile(const std::string& path, std::string bytes
     }
     return font;
 }
+
+namespace {
+std::filesystem::path g_default_path;
+bool g_default_tried = false;
+std::unique_ptr<Font> g_default;
+}  // namespace
 
 void Font::SetDefaultPath(const std::filesystem::path& path) {
     g_default_path = path;
@@ -143,9 +191,9 @@ const Font* Font::Default() {
         candidates.emplace_back(p);
     for (auto& path : candidates) {
         std::vector<uint8_t> bytes;
-        if (!ReadBytes(path, bytes)) continue;
-        auto font = std::make_unique<Font>();
         std::string error;
+        if (!ReadBytes(path, bytes, error)) continue;
+        auto font = std::make_unique<Font>();
         if (font->Load(std::move(bytes), error)) {
             g_default = std::move(font);
             return g_default.get();
@@ -157,92 +205,62 @@ const Font* Font::Default() {
 }
 
 float Font::Ascent(float px) const {
-    return impl_->ascent * stbtt_ScaleForPixelHeight(&impl_->info, px);
+    return impl_->ascent * px / float(impl_->ascent - impl_->descent);
 }
 float Font::Descent(float px) const {
-    return impl_->descent * stbtt_ScaleForPixelHeight(&impl_->info, px);
+    return impl_->descent * px / float(impl_->ascent - impl_->descent);
 }
 float Font::LineGap(float px) const {
-    return impl_->line_gap * stbtt_ScaleForPixelHeight(&impl_->info, px);
+    return impl_->line_gap * px / float(impl_->ascent - impl_->descent);
 }
 
-FontAtlas& Font::Atlas(int pixel_height) const {
-    pixel_height = std::clamp(pixel_height, 4, 512);
-    auto& slot = atlases_[pixel_height];
-    if (!slot) slot = std::make_unique<FontAtlas>(*this, pixel_height);
-    return *slot;
+bool Font::HasGlyph(uint32_t cp) const {
+    return impl_->face && FT_Get_Char_Index(impl_->face, cp) != 0;
 }
 
-FontAtlas::FontAtlas(const Font& font, int pixel_height)
-    : font_(font),
-      pixel_height_(pixel_height),
-      scale_(stbtt_ScaleForPixelHeight(&font.Internal().info, float(pixel_height))) {
-    while (width_ < pixel_height * 8 && width_ < 4096) width_ *= 2;
-    height_ = width_ / 2;
-    pixels_.assign(size_t(width_) * height_, 0);
-    static uint64_t next_serial = 0;
-    serial_ = ++next_serial;
-}
-
-void FontAtlas::Grow() {
-    int new_height = height_ * 2;
-    pixels_.resize(size_t(width_) * new_height, 0);
-    // Rows keep their memory places, so v coordinates of placed glyphs scale by the old/new ratio.
-    float k = float(height_) / float(new_height);
-    for (auto& [cp, g] : glyphs_) {
-        g.uv_min.y *= k;
-        g.uv_max.y *= k;
+bool Font::RenderSdf(uint32_t glyph, int ppem, int spread, int max_size, GlyphBitmap& out) const {
+    FT_Face face = impl_->face;
+    if (!face || glyph >= uint32_t(face->num_glyphs) || ppem < 1 || max_size <= 2 * spread + 1) return false;
+    auto load = [&](int size) {
+        return FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) == 0 &&
+               FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+               face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0;
+    };
+    if (!load(ppem)) return false;
+    // Fit the picture into max_size before rendering, from the outline's box, so that a glyph
+    // drawn far outside its em (a crafted font) costs no more than an ordinary one.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    double w = double(box.xMax - box.xMin) / 64.0, h = double(box.yMax - box.yMin) / 64.0;
+    double longest = std::max(w, h);
+    if (!(longest < 1e6)) return false;
+    int room = max_size - 2 * spread - 2;
+    if (longest > room) {
+        int smaller = int(std::floor(ppem * room / longest));
+        if (smaller < 4 || !load(smaller)) return false;
+        ppem = smaller;
     }
-    height_ = new_height;
-    ++version_;
-}
-
-bool FontAtlas::Place(int w, int h, int& x, int& y) {
-    if (w + 2 > width_) return false;
-    if (shelf_x_ + w + 1 > width_) {
-        shelf_y_ += shelf_h_ + 1;
-        shelf_x_ = 1;
-        shelf_h_ = 0;
+    // Coverage first, then distances from it (FreeType's bitmap SDF): a few times faster than
+    // distances from the outline, and as good at the size glyphs are kept at.
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) != 0)
+        return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || int(bm.width) > max_size || int(bm.rows) > max_size ||
+        bm.width == 0 || bm.rows == 0 || !bm.buffer)
+        return false;
+    out.width = int(bm.width);
+    out.height = int(bm.rows);
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    out.ppem = ppem;
+    out.pixels.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = bm.pitch >= 0 ? bm.buffer + size_t(y) * bm.pitch
+                                           : bm.buffer + size_t(out.height - 1 - y) * size_t(-bm.pitch);
+        std::copy(row, row + out.width, out.pixels.begin() + long(size_t(y) * out.width));
     }
-    while (shelf_y_ + h + 1 > height_) {
-        if (height_ >= 4096) return false;
-        Grow();
-    }
-    x = shelf_x_;
-    y = shelf_y_;
-    shelf_x_ += w + 1;
-    shelf_h_ = std::max(shelf_h_, h);
     return true;
-}
-
-const FontAtlas::Glyph& FontAtlas::GetGlyph(uint32_t cp) {
-    auto it = glyphs_.find(cp);
-    if (it != glyphs_.end()) return it->second;
-    const stbtt_fontinfo& info = font_.Internal().info;
-    Glyph g;
-    int index = stbtt_FindGlyphIndex(&info, int(cp));
-    if (index == 0 && cp != 0xFFFDu && cp > 32) {
-        // Missing glyphs show as the replacement character when the font has it.
-        Glyph rep = GetGlyph(0xFFFDu);
-        return glyphs_[cp] = rep;
-    }
-    int advance = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&info, index, &advance, &lsb);
-    g.advance = advance * scale_;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info, index, scale_, scale_, &x0, &y0, &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
-    int px = 0, py = 0;
-    if (w > 0 && h > 0 && w < 2048 && h < 2048 && Place(w, h, px, py)) {
-        stbtt_MakeGlyphBitmap(&info, &pixels_[size_t(py) * width_ + px], w, h, width_, scale_, scale_, index);
-        ++version_;
-        g.size = Vec2(float(w), float(h));
-        g.offset = Vec2(float(x0), float(-y1));
-        // Memory rows run top-down: the glyph's bottom row is py + h.
-        g.uv_min = Vec2(float(px) / width_, float(py + h) / height_);
-        g.uv_max = Vec2(float(px + w) / width_, float(py) / height_);
-    }
-    return glyphs_[cp] = g;
 }
 
 std::vector<uint32_t> DecodeUtf8(const std::string& text) {
@@ -276,124 +294,6 @@ std::vector<uint32_t> DecodeUtf8(const std::string& text) {
         out.push_back(cp);
         i += len;
     }
-    return out;
-}
-
-TextLayout Font::Layout(const std::string& utf8, const UIRect& rect, const TextLayoutSettings& s) const {
-    TextLayout out;
-    float ppu = s.pixels_per_unit > 0.f ? s.pixels_per_unit : 1.f;
-    int raster = std::clamp(int(std::lround(s.font_size * ppu)), 4, 512);
-    FontAtlas& atlas = Atlas(raster);
-    out.atlas = &atlas;
-    float k = s.font_size / float(raster);  // pixels to local units
-    const stbtt_fontinfo& info = impl_->info;
-    float scale = atlas.Scale();
-    float ascent = impl_->ascent * scale * k, descent = impl_->descent * scale * k;
-    out.line_height = (impl_->ascent - impl_->descent + impl_->line_gap) * scale * k * s.line_spacing;
-
-    struct Placed {
-        uint32_t cp;
-        float x;  // pen position, local units from the line start
-    };
-    std::vector<std::vector<Placed>> lines(1);
-    std::vector<float> widths(1, 0.f);
-    std::vector<uint32_t> cps = DecodeUtf8(utf8);
-    float max_width = rect.Width();
-    float pen = 0.f;
-    size_t word_start = 0;  // index in the current line where the current word begins
-    uint32_t prev = 0;
-    for (uint32_t cp : cps) {
-        if (cp == '\r') continue;
-        if (cp == '\n') {
-            widths.back() = pen;
-            lines.emplace_back();
-            widths.push_back(0.f);
-            pen = 0.f;
-            word_start = 0;
-            prev = 0;
-            continue;
-        }
-        const FontAtlas::Glyph& g = atlas.GetGlyph(cp);
-        float kern = prev ? stbtt_GetCodepointKernAdvance(&info, int(prev), int(cp)) * scale * k : 0.f;
-        float adv = g.advance * k;
-        if (s.wrap && cp != ' ' && pen + kern + adv > max_width + 1e-3f && !lines.back().empty()) {
-            // Move the current word to a new line, or break the word when it fills a line alone.
-            auto& line = lines.back();
-            std::vector<Placed> carry;
-            if (word_start > 0 && word_start < line.size()) {
-                carry.assign(line.begin() + long(word_start), line.end());
-                line.erase(line.begin() + long(word_start), line.end());
-            }
-            float line_end = 0.f;
-            for (auto& p : line) line_end = std::max(line_end, p.x + atlas.GetGlyph(p.cp).advance * k);
-            widths.back() = line_end;
-            float shift = carry.empty() ? 0.f : carry.front().x;
-            lines.emplace_back();
-            widths.push_back(0.f);
-            pen = 0.f;
-            for (auto& p : carry) {
-                lines.back().push_back({p.cp, p.x - shift});
-                pen = p.x - shift + atlas.GetGlyph(p.cp).advance * k;
-            }
-            word_start = 0;
-            kern = 0.f;
-        }
-        pen += kern;
-        if (cp == ' ') word_start = lines.back().size() + 1;
-        lines.back().push_back({cp, pen});
-        pen += adv;
-        prev = cp;
-    }
-    widths.back() = pen;
-    // Trailing spaces do not count for alignment.
-    for (size_t li = 0; li < lines.size(); ++li) {
-        auto& line = lines[li];
-        size_t end = line.size();
-        while (end > 0 && line[end - 1].cp == ' ') --end;
-        widths[li] = end == 0 ? 0.f : line[end - 1].x + atlas.GetGlyph(line[end - 1].cp).advance * k;
-    }
-    out.line_widths = widths;
-
-    int col = int(s.alignment) % 3, row = int(s.alignment) / 3;
-    float total = out.line_height * float(lines.size()) - (out.line_height - (ascent - descent));
-    float top;
-    if (row == 0) {
-        top = rect.max.y;
-    } else if (row == 1) {
-        top = rect.Center().y + total * 0.5f;
-    } else {
-        top = rect.min.y + total;
-    }
-    out.bounds = {Vec2(1e30f), Vec2(-1e30f)};
-    for (size_t li = 0; li < lines.size(); ++li) {
-        float baseline = top - ascent - out.line_height * float(li);
-        float x0 = col == 0   ? rect.min.x
-                   : col == 1 ? rect.Center().x - widths[li] * 0.5f
-                              : rect.max.x - widths[li];
-        out.bounds.min = glm::min(out.bounds.min, Vec2(x0, baseline + descent));
-        out.bounds.max = glm::max(out.bounds.max, Vec2(x0 + widths[li], baseline + ascent));
-        for (auto& p : lines[li]) {
-            const FontAtlas::Glyph& g = atlas.GetGlyph(p.cp);
-            if (g.size.x <= 0.f) continue;
-            GlyphQuad q;
-            q.min = Vec2(x0 + p.x + g.offset.x * k, baseline + g.offset.y * k);
-            q.max = q.min + g.size * k;
-            q.uv_min = g.uv_min;
-            q.uv_max = g.uv_max;
-            out.quads.push_back(q);
-        }
-    }
-    // The atlas may have grown while laying out; read uvs again so they match its final size.
-    size_t qi = 0;
-    for (auto& line : lines)
-        for (auto& p : line) {
-            const FontAtlas::Glyph& g = atlas.GetGlyph(p.cp);
-            if (g.size.x <= 0.f) continue;
-            out.quads[qi].uv_min = g.uv_min;
-            out.quads[qi].uv_max = g.uv_max;
-            ++qi;
-        }
-    if (out.quads.empty() && lines.size() == 1 && widths[0] == 0.f) out.bounds = {rect.min, rect.min};
     return out;
 }
 

@@ -5,7 +5,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIScreen.h"
 
@@ -34,6 +36,7 @@ float WorldPixelsPerUnit(const Canvas& canvas) {
 
 void UIDrawList::Build(Scene& scene) {
     Clear();
+    GlyphAtlas::Shared().NextFrame();
     UIMesh mesh;
     std::vector<CanvasItem> items;
     for (Canvas* canvas : Canvas::DrawOrder(scene)) {
@@ -52,6 +55,10 @@ void UIDrawList::Build(Scene& scene) {
             if (c.a <= 0.f) continue;
             mesh.Clear();
             g->BuildMesh(mesh, item.local_rect, c, ctx);
+            for (int k = 0; k < item.mask_count && !mesh.Empty(); ++k) {
+                const CanvasMask& m = item.masks[size_t(k)];
+                RectMask::Clip(mesh, m.rect->GetTransform().WorldToLocal() * g->GetTransform().LocalToWorld(), m.area);
+            }
             if (mesh.Empty()) continue;
             ++graphics;
             Mat4 m = to_clip * world_to_canvas * g->GetTransform().LocalToWorld();
@@ -62,9 +69,11 @@ void UIDrawList::Build(Scene& scene) {
                 if (b.index_count == 0) continue;
                 bool same = !commands.empty() && commands.back().kind == b.kind &&
                             commands.back().texture == b.texture && commands.back().depth_test == depth &&
+                            commands.back().glyph_edge == b.glyph_edge &&
                             commands.back().first_index + commands.back().index_count == indices.size();
                 if (!same)
-                    commands.push_back({b.kind, b.texture, static_cast<uint32_t>(indices.size()), 0, depth});
+                    commands.push_back(
+                        {b.kind, b.texture, b.glyph_edge, static_cast<uint32_t>(indices.size()), 0, depth});
                 for (uint32_t i = 0; i < b.index_count; ++i)
                     indices.push_back(base + mesh.indices[b.first_index + i]);
                 commands.back().index_count += b.index_count;

@@ -20,6 +20,7 @@ struct UIDrawVertex {
 struct UIDrawCommand {
     UITextureKind kind = UITextureKind::None;
     const void* texture = nullptr;
+    float glyph_edge = 0.5f;
     uint32_t first_index = 0;
     uint32_t index_count = 0;
     bool depth_test = false;  // world canvases hide behind the scene

@@ -119,6 +119,14 @@ std::vector<UIHit> UIEventSystem::RaycastAll(const Vec2& screen) {
             SceneObject& object = graphic->GetSceneObject();
             Vec2 local(object.GetTransform().WorldToLocal() * canvas_to_world * Vec4(canvas_point, 0.f, 1.f));
             if (!g->local_rect.Contains(local) || !graphic->HitLocal(local)) continue;
+            // What a mask cuts away is not there to be hit either.
+            bool masked = false;
+            for (int k = 0; k < g->mask_count && !masked; ++k) {
+                const CanvasMask& m = g->masks[size_t(k)];
+                Vec2 in_mask(m.rect->GetTransform().WorldToLocal() * canvas_to_world * Vec4(canvas_point, 0.f, 1.f));
+                masked = !m.area.Contains(in_mask);
+            }
+            if (masked) continue;
             hits.push_back({Ref<SceneObject>(&object), Ref<Graphic>(graphic), Ref<Canvas>(canvas), local});
         }
     }

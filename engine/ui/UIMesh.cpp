@@ -2,22 +2,23 @@
 
 namespace Tarnwick {
 
-void UIMesh::SetTexture(UITextureKind kind, const void* texture) {
+void UIMesh::SetTexture(UITextureKind kind, const void* texture, float glyph_edge) {
     if (!batches.empty()) {
         UIBatch& last = batches.back();
-        if (last.kind == kind && last.texture == texture) return;
+        if (last.kind == kind && last.texture == texture && last.glyph_edge == glyph_edge) return;
         if (last.index_count == 0) {
             last.kind = kind;
             last.texture = texture;
+            last.glyph_edge = glyph_edge;
             return;
         }
     }
-    batches.push_back({kind, texture, static_cast<uint32_t>(indices.size()), 0});
+    batches.push_back({kind, texture, glyph_edge, static_cast<uint32_t>(indices.size()), 0});
 }
 
 void UIMesh::Grow(uint32_t count) {
     if (batches.empty())
-        batches.push_back({UITextureKind::None, nullptr, static_cast<uint32_t>(indices.size()), 0});
+        batches.push_back({UITextureKind::None, nullptr, 0.5f, static_cast<uint32_t>(indices.size()), 0});
     batches.back().index_count += count;
 }
 

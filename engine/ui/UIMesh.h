@@ -7,8 +7,8 @@
 
 namespace Tarnwick {
 
-// What a run of triangles samples: nothing (plain colour), a sprite's texture, or a font's
-// glyph atlas (coverage in the alpha channel).
+// What a run of triangles samples: nothing (plain colour), a sprite's texture, or the glyph
+// atlas (signed distances: coverage is what lies beyond the batch's glyph_edge).
 enum class UITextureKind { None, Texture, Glyphs };
 
 struct UIVertex {
@@ -19,7 +19,8 @@ struct UIVertex {
 
 struct UIBatch {
     UITextureKind kind = UITextureKind::None;
-    const void* texture = nullptr;  // Texture* or FontAtlas*, by kind
+    const void* texture = nullptr;  // Texture* or GlyphAtlas*, by kind
+    float glyph_edge = 0.5f;        // glyphs: the distance value of the drawn edge (lower: bolder)
     uint32_t first_index = 0;
     uint32_t index_count = 0;
 };
@@ -33,7 +34,7 @@ public:
         batches.clear();
     }
     // Following triangles sample this texture.
-    void SetTexture(UITextureKind kind, const void* texture);
+    void SetTexture(UITextureKind kind, const void* texture, float glyph_edge = 0.5f);
     // Rectangle from p0 (bottom-left) to p1 with texture coordinates uv0 to uv1.
     void AddQuad(const Vec2& p0, const Vec2& p1, const Vec2& uv0, const Vec2& uv1, const Color& color);
     void AddTriangle(const UIVertex& a, const UIVertex& b, const UIVertex& c);

@@ -8,7 +8,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
@@ -17,14 +17,13 @@ struct UIRenderer::Impl {
     struct GpuTexture {
         GLuint tex = 0;
         uint64_t version = 0;
-        uint64_t serial = 0;       // font atlases
         Ref<const Texture> owner;  // textures: reads as none once the asset is gone
         int width = 0, height = 0;
         uint64_t last_used = 0;
     };
     bool has_gl = false;
     GLuint prog = 0, vao = 0, vbo = 0, ebo = 0, white = 0;
-    GLint u_texture = -1, u_glyphs = -1;
+    GLint u_texture = -1, u_glyphs = -1, u_edge = -1, u_spread = -1;
     std::unordered_map<const void*, GpuTexture> textures;
     uint64_t frame = 0;
 
@@ -69,9 +68,9 @@ struct UIRenderer::Impl {
                 g.height = t->Height();
             }
         } else {
-            auto* a = static_cast<const FontAtlas*>(key);
-            bool same = g.tex && g.serial == a->Serial() && g.version == a->Version();
-            if (!same) {
+            auto* a = static_cast<const GlyphAtlas*>(key);
+            glBindTexture(GL_TEXTURE_2D, g.tex);
+            if (!g.tex || g.width != a->Width() || g.height != a->Height()) {
                 if (!g.tex) glGenTextures(1, &g.tex);
                 glBindTexture(GL_TEXTURE_2D, g.tex);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -79,7 +78,19 @@ struct UIRenderer::Impl {
                              a->Pixels().data());
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
                 Parameters();
-                g.serial = a->Serial();
+                g.width = a->Width();
+                g.height = a->Height();
+                g.version = a->Version();
+            } else if (g.version != a->Version()) {
+                // Only the rows of cells drawn since the last upload.
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                for (int row = 0; row < a->CellRows(); ++row) {
+                    if (a->CellRowVersion(row) <= g.version) continue;
+                    int y = row * GlyphAtlas::kCell;
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, a->Width(), GlyphAtlas::kCell, GL_RED, GL_UNSIGNED_BYTE,
+                                    a->Pixels().data() + size_t(y) * a->Width());
+                }
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
                 g.version = a->Version();
             }
         }
@@ -114,6 +125,8 @@ bool UIRenderer::Init(std::string& error) {
     if (!d.prog) return false;
     d.u_texture = glGetUniformLocation(d.prog, "u_texture");
     d.u_glyphs = glGetUniformLocation(d.prog, "u_glyphs");
+    d.u_edge = glGetUniformLocation(d.prog, "u_edge");
+    d.u_spread = glGetUniformLocation(d.prog, "u_spread");
     glGenVertexArrays(1, &d.vao);
     glGenBuffers(1, &d.vbo);
     glGenBuffers(1, &d.ebo);
@@ -156,6 +169,7 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height) {
     glUseProgram(d.prog);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(d.u_texture, 0);
+    glUniform1f(d.u_spread, float(GlyphAtlas::kSpread));
     glBindVertexArray(d.vao);
     glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIDrawVertex)),
@@ -175,6 +189,7 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height) {
         }
         glBindTexture(GL_TEXTURE_2D, d.Bind(c.kind, c.texture));
         glUniform1i(d.u_glyphs, c.kind == UITextureKind::Glyphs ? 1 : 0);
+        glUniform1f(d.u_edge, c.glyph_edge);
         glDrawElements(GL_TRIANGLES, GLsizei(c.index_count), GL_UNSIGNED_INT,
                        (void*)(uintptr_t(c.first_index) * sizeof(uint32_t)));
         ++draw_calls_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/content/Template.h"
 #include "engine/platform/Window.h"
@@ -148,6 +149,69 @@ TEST_F(UIScreenshotTest, the_read_panel_from_content_draws_its_title_text_and_bu
     EXPECT_TRUE(dark(135, 300));
     EXPECT_TRUE(dark(135, 300 - 100));
     EXPECT_FALSE(dark(135, 300 - 140));
+}
+
+// One label in six scripts (CJK where a CJK font is installed), with an outlined and
+// shadowed label under it; the picture is build/test/ui_text_scripts.png.
+TEST_F(UIScreenshotTest, a_label_in_six_scripts_draws_every_glyph) {
+    constexpr int W = 640, H = 200;
+    TestWorld world;
+    UITestKit ui(world.GetScene(), W, H);
+    ui.canvas->scale_mode = CanvasScaleMode::ConstantPixelSize;
+    RectTransform* r = ui.MakeRect("scripts", nullptr, Vec2(0.f, 40.f), Vec2(620.f, 60.f));
+    Text* label = r->GetSceneObject().AddComponent<Text>();
+    label->text = "Café — Ελληνικά — Русский — עברית — العربية — 日本語";
+    label->font_size = 26.f;
+    label->alignment = TextAnchor::MiddleCenter;
+    RectTransform* r2 = ui.MakeRect("outlined", nullptr, Vec2(0.f, -50.f), Vec2(620.f, 60.f));
+    Text* outlined = r2->GetSceneObject().AddComponent<Text>();
+    outlined->text = "Wood <color=#ff4040>0/3</color>\tStone 2/2";
+    outlined->font_size = 40.f;
+    outlined->alignment = TextAnchor::MiddleCenter;
+    outlined->outline_width = 2.f;
+    outlined->outline_color = Color{0.1f, 0.2f, 0.9f, 1.f};
+    outlined->shadow_offset = Vec2(4.f, -4.f);
+    outlined->shadow_color = Color{0.f, 0.f, 0.f, 1.f};
+
+    renderer_->Clear(Color{0.35f, 0.35f, 0.35f, 1.f}, W, H);
+    ui_->Render(world.GetScene(), W, H);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = renderer_->ReadPixels(w, h);
+    ASSERT_EQ(w, W);
+    std::string error;
+    EXPECT_TRUE(Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_text_scripts.png", w, h, px, error));
+    auto at = [&](int x, int y) {  // from the bottom-left
+        const uint8_t* p = &px[(size_t(H - 1 - y) * W + x) * 4];
+        return Pixel{p[0], p[1], p[2]};
+    };
+    TextLayout layout = label->Layout(r->Rect());
+    EXPECT_EQ(layout.missing, 0);
+    bool cjk = std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (cjk) EXPECT_EQ(layout.line_widths.size(), 1u);
+    // Every glyph's box has white pixels: canvas (0, 40) is the rectangle's centre, at pixel
+    // (320, 140).
+    for (const GlyphQuad& q : layout.quads) {
+        int bright = 0;
+        for (int y = int(q.min.y) + 140; y < int(q.max.y) + 140; ++y)
+            for (int x = int(q.min.x) + 320; x < int(q.max.x) + 320; ++x)
+                if (x >= 0 && x < W && y >= 0 && y < H) {
+                    Pixel p = at(x, y);
+                    bright += p.r > 200 && p.g > 200 && p.b > 200;
+                }
+        EXPECT_GT(bright, 0) << "glyph of character " << q.source;
+    }
+    // The outline is blue around white glyphs, the shadow dark below right, the cost red.
+    int blue = 0, dark = 0, red = 0;
+    for (int y = 20; y < 90; ++y)
+        for (int x = 0; x < W; ++x) {
+            Pixel p = at(x, y);
+            blue += p.b > 180 && p.r < 90;
+            dark += p.r < 30 && p.g < 30 && p.b < 30;
+            red += p.r > 200 && p.g < 110 && p.b < 110;
+        }
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(red, 50);
 }
 
 }  // namespace
