@@ -15,13 +15,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/platform/ContentFolder.h"
 #include "state/PlayerData.h"
 
 namespace Tarnwick {
 
 std::string GameUsage() {
     return "usage: tarnwick [options]\n"
-           "  --content DIR         content folder (default: content)\n"
+           "  --content DIR         content folder (default: next to the executable, else installed)\n"
            "  --data-dir DIR        folder for saves and preferences\n"
            "  --scene NAME          scene to open (default: the project's first scene)\n"
            "  --seed N              fix the random source (reproducible runs)\n"
@@ -139,6 +140,18 @@ int RunGame(const GameOptions& options) {
 
     EngineConfig config;
     config.content_dir = options.content_dir;
+    if (config.content_dir.empty()) {
+        config.content_dir = ContentFolder::Find();
+        if (config.content_dir.empty()) {
+            std::string looked;
+            for (auto& p : ContentFolder::Candidates()) looked += "\n  " + p.string();
+            std::fprintf(stderr,
+                         "tarnwick: no content folder found; looked in:%s\ngive one with --content DIR\n",
+                         looked.c_str());
+            return 1;
+        }
+        if (options.verbose) Log::Info("content " + config.content_dir.string());
+    }
     config.data_dir = options.data_dir;
     config.seed = options.seed;
     Engine engine(config);
@@ -154,7 +167,7 @@ int RunGame(const GameOptions& options) {
 
     std::string scene = options.scene.empty() ? FirstScene(engine.Content()) : options.scene;
     if (!engine.LoadScene(scene)) {
-        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), options.content_dir.c_str());
+        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), config.content_dir.c_str());
         return 1;
     }
     if (options.verbose) Log::Info("scene " + scene);

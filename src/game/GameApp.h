@@ -8,7 +8,7 @@ namespace Tarnwick {
 
 // Command line of the `tarnwick` executable.
 struct GameOptions {
-    std::string content_dir = "content";
+    std::string content_dir;  // empty: ContentFolder::Find()
     std::string data_dir;
     std::string scene;  // empty: the project's first scene
     std::optional<uint64_t> seed;
