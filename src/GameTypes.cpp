@@ -32,8 +32,13 @@
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/Buildable.h"
+#include "world/Construction.h"
 #include "world/Destructible.h"
+#include "world/DigSpot.h"
+#include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -68,6 +73,11 @@ void RegisterGameTypes() {
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<Destructible>("Destructible");
     r.AddComponent<Item>("Item");
+    r.AddComponent<Buildable>("Buildable");
+    r.AddComponent<Construction>("Construction");
+    r.AddComponent<Plant>("Plant");
+    r.AddComponent<Firepit>("Firepit");
+    r.AddComponent<DigSpot>("DigSpot");
     r.AddComponent<ItemSlot>("ItemSlot");
     r.AddComponent<InventoryBar>("InventoryBar");
     r.AddComponent<EquipBar>("EquipBar");
@@ -108,6 +118,13 @@ void RegisterGameTypes() {
 
     // World objects the game loop makes again at scene start.
     GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
+    GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
+        Construction::Spawn(uid, parent);
+    };
+    GameLinks::spawn_plant = [](const std::string& uid, SceneObject* parent) { Plant::Spawn(uid, parent); };
+    GameLinks::durability_pass = [] {
+        if (TheGame* game = TheGame::Get()) game->UpdateDurability();
+    };
 
     // The black panel's part of every scene start.
     GameLinks::fade_from_black = [] {

@@ -147,4 +147,11 @@ void TheGame::Save() {
     pdata->Save();
 }
 
+void TheGame::UpdateDurability() {
+    PlayerData* pdata = PlayerData::Get();
+    if (!pdata) return;
+    const float h = GetGameTimeSpeed() / 3600.f * Time::DeltaTime();
+    durability_.Run(*pdata, h, GetScene().Name());
+}
+
 }  // namespace Tarnwick

@@ -26,6 +26,7 @@
 #include "ui/InventoryBar.h"
 #include "ui/ItemSlot.h"
 #include "ui/TheUI.h"
+#include "world/Buildable.h"
 #include "world/Destructible.h"
 #include "world/NearestObject.h"
 
@@ -58,6 +59,7 @@ void Selectable::Describe(Fields<Selectable>& f) {
 void Selectable::OnCreate() {
     destruct_ = GetComponent<Destructible>();
     unique_id_ = GetComponent<UniqueID>();
+    buildable_ = GetComponent<Buildable>();
     selectable_list_.push_back(this);
     active_list_.push_back(this);
     active_groups_.insert(active_groups_.end(), groups.begin(), groups.end());
@@ -126,6 +128,9 @@ void Selectable::Select() {
 void Selectable::SetActive(bool visible, bool turn_off_object) {
     if (is_active_ == visible) return;
     if (dont_optimize && !visible) return;
+    // A ghost being placed keeps its parts as build mode set them: culling would switch them
+    // back on, or stop the ghost from following the pointer.
+    if (Buildable* b = buildable_.Get(); b && b->IsBuilding()) return;
     if (turn_off_object) {
         if (!always_run_scripts) GetSceneObject().SetActive(visible);
         SetEnabled(visible);
