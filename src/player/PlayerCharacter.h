@@ -102,6 +102,13 @@ protected:
     void FixedUpdate() override;
 
 private:
+    // Steps of FixedUpdate.
+    void FollowMovedTarget();
+    void FollowPath(const Vec3& pos);
+    Vec3 DesiredVelocity(const Vec3& pos, float dt);
+    void TrackDisplacement(const Vec3& pos, float dt);
+    void EndAutoMoveOnManualInput();
+
     // Capsule measures shared by the two detections: world centre c, scale s, height h, radius r.
     bool CapsuleMeasures(Vec3& c, Vec3& s, float& h, float& r) const;
 

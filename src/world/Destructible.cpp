@@ -71,6 +71,9 @@ void Destructible::Update() {
     } else if (shake_timer_ > -0.5f) {
         t.SetPosition(Math::Lerp(t.Position(), shake_center_, 4.f * dt));
     } else {
+        // The ease-back leaves part of the offset: the end puts the object exactly on its
+        // centre, or the next hit would take the displaced point as its centre.
+        t.SetPosition(shake_center_);
         is_shaking_ = false;
     }
 }
