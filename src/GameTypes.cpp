@@ -2,6 +2,7 @@
 
 #include "actions/AAction.h"
 #include "actions/MAction.h"
+#include "actions/ActionSleep.h"
 #include "actions/SAction.h"
 #include "data/AttributeData.h"
 #include "data/BonusEffectData.h"
@@ -32,8 +33,10 @@
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/BonusAura.h"
 #include "world/Destructible.h"
 #include "world/Item.h"
+#include "world/Projectile.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -55,6 +58,7 @@ void RegisterGameTypes() {
     r.AddAsset<SAction>("SAction");
     r.AddAsset<MAction>("MAction", "SAction");
     r.AddAsset<AAction>("AAction", "SAction");
+    r.AddAsset<ActionSleep>("ActionSleep", "SAction");
 
     // Components
     r.AddComponent<TheData>("TheData");
@@ -68,6 +72,8 @@ void RegisterGameTypes() {
     r.AddComponent<UniqueID>("UniqueID");
     r.AddComponent<Destructible>("Destructible");
     r.AddComponent<Item>("Item");
+    r.AddComponent<Projectile>("Projectile");
+    r.AddComponent<BonusAura>("BonusAura");
     r.AddComponent<ItemSlot>("ItemSlot");
     r.AddComponent<InventoryBar>("InventoryBar");
     r.AddComponent<EquipBar>("EquipBar");
@@ -86,10 +92,7 @@ void RegisterGameTypes() {
         return std::nullopt;
     };
     GameLinks::move_character = [](const Vec3& pos) {
-        if (PlayerCharacter* pc = PlayerCharacter::Get()) {
-            pc->GetTransform().SetPosition(pos);  // the body follows its moved transform
-            pc->prev_pos = pos;
-        }
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) pc->Teleport(pos);
     };
     GameLinks::character_dead = [] {
         PlayerCharacter* pc = PlayerCharacter::Get();

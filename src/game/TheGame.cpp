@@ -138,6 +138,8 @@ bool TheGame::IsNight() const {
 void TheGame::Save() {
     PlayerData* pdata = PlayerData::Get();
     if (!pdata) return;
+    // A record saved with no health left would kill the character at once on every load.
+    if (GameLinks::character_dead && CharacterPosition() && GameLinks::character_dead()) return;
     pdata->current_scene = SceneNav::GetCurrentScene();
     // Without a character there is no position to come back to: the old one stays.
     if (std::optional<Vec3> pos = CharacterPosition()) {
