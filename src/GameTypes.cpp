@@ -34,8 +34,13 @@
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
 #include "world/BonusAura.h"
+#include "world/Buildable.h"
+#include "world/Construction.h"
 #include "world/Destructible.h"
+#include "world/DigSpot.h"
+#include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 #include "world/Projectile.h"
 #include "world/Selectable.h"
 
@@ -61,63 +66,43 @@ void RegisterGameTypes() {
     r.AddAsset<ActionSleep>("ActionSleep", "SAction");
 
     // Components
-    r.AddComponent<TheData>("TheData");
-    r.AddComponent<TheAudio>("TheAudio");
-    r.AddComponent<PlayAudioAnim>("PlayAudioAnim");
-    r.AddComponent<TheRender>("TheRender");
-    r.AddComponent<PlayerControls>("PlayerControls");
-    r.AddComponent<PlayerControlsMouse>("PlayerControlsMouse");
-    r.AddComponent<JoystickMobile>("JoystickMobile");
-    r.AddComponent<Selectable>("Selectable");
-    r.AddComponent<UniqueID>("UniqueID");
-    r.AddComponent<Destructible>("Destructible");
-    r.AddComponent<Item>("Item");
-    r.AddComponent<Projectile>("Projectile");
-    r.AddComponent<BonusAura>("BonusAura");
-    r.AddComponent<ItemSlot>("ItemSlot");
-    r.AddComponent<InventoryBar>("InventoryBar");
-    r.AddComponent<EquipBar>("EquipBar");
-    r.AddComponent<TheUI>("TheUI");
-    r.AddComponent<ActionSelector>("ActionSelector");
-    r.AddComponent<TheGame>("TheGame");
-    r.AddComponent<TheCamera>("TheCamera");
-    r.AddComponent<PlayerCharacter>("PlayerCharacter");
-    r.AddComponent<UIPanel>("UIPanel");
-    r.AddComponent<BlackPanel>("BlackPanel", "UIPanel");
-    r.AddComponent<ReadPanel>("ReadPanel", "UIPanel");
+    r.AddBehaviour<TheData>("TheData");
+    r.AddBehaviour<TheAudio>("TheAudio");
+    r.AddBehaviour<PlayAudioAnim>("PlayAudioAnim");
+    r.AddBehaviour<TheRender>("TheRender");
+    r.AddBehaviour<PlayerControls>("PlayerControls");
+    r.AddBehaviour<PlayerControlsMouse>("PlayerControlsMouse");
+    r.AddBehaviour<JoystickMobile>("JoystickMobile");
+    r.AddBehaviour<Selectable>("Selectable");
+    r.AddBehaviour<UniqueID>("UniqueID");
+    r.AddBehaviour<Destructible>("Destructible");
+    r.AddBehaviour<Item>("Item");
+    r.AddBehaviour<Projectile>("Projectile");
+    r.AddBehaviour<BonusAura>("BonusAura");
+    r.AddBehaviour<Buildable>("Buildable");
+    r.AddBehaviour<Construction>("Construction");
+    r.AddBehaviour<Plant>("Plant");
+    r.AddBehaviour<Firepit>("Firepit");
+    r.AddBehaviour<DigSpot>("DigSpot");
+    r.AddBehaviour<ItemSlot>("ItemSlot");
+    r.AddBehaviour<InventoryBar>("InventoryBar");
+    r.AddBehaviour<EquipBar>("EquipBar");
+    r.AddBehaviour<TheUI>("TheUI");
+    r.AddBehaviour<ActionSelector>("ActionSelector");
+    r.AddBehaviour<TheGame>("TheGame");
+    r.AddBehaviour<TheCamera>("TheCamera");
+    r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
+    r.AddBehaviour<UIPanel>("UIPanel");
+    r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
+    r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
 
-    // What the game loop asks of the character and the camera.
-    GameLinks::character_position = []() -> std::optional<Vec3> {
-        if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
-        return std::nullopt;
+    // Steps of the game loop whose subsystems fill in GameLinks.
+    GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
+        Construction::Spawn(uid, parent);
     };
-    GameLinks::move_character = [](const Vec3& pos) {
-        if (PlayerCharacter* pc = PlayerCharacter::Get()) pc->Teleport(pos);
-    };
-    GameLinks::character_dead = [] {
-        PlayerCharacter* pc = PlayerCharacter::Get();
-        return pc && pc->is_dead;
-    };
-    GameLinks::camera_move_to = [](const Vec3& pos) {
-        if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
-    };
-    TheAudio::LinkGameLoop();
-
-    // Roots the game loop makes from its templates when the scene has none.
-    GameLinks::scene_has_hud = [](Scene& scene) { return scene.FindComponent<TheUI>(true) != nullptr; };
-    GameLinks::scene_has_action_selector = [](Scene& scene) {
-        return scene.FindComponent<ActionSelector>(true) != nullptr;
-    };
-
-    // World objects the game loop makes again at scene start.
-    GameLinks::spawn_item = [](const std::string& uid, SceneObject* parent) { Item::Spawn(uid, parent); };
-
-    // The black panel's part of every scene start.
-    GameLinks::fade_from_black = [] {
-        if (BlackPanel* black = BlackPanel::Get()) {
-            black->Show(true);
-            black->Hide(false);
-        }
+    GameLinks::spawn_plant = [](const std::string& uid, SceneObject* parent) { Plant::Spawn(uid, parent); };
+    GameLinks::durability_pass = [] {
+        if (TheGame* game = TheGame::Get()) game->UpdateDurability();
     };
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/content/ContentStore.h"
+#include "engine/core/Component.h"
 
 namespace Tarnwick {
 
@@ -179,7 +180,19 @@ TypeInfo& TypeRegistry::Insert(std::unique_ptr<TypeInfo> info) {
     TypeInfo* raw = info.get();
     types_.push_back(std::move(info));
     by_name_[raw->name] = raw;
+    if (raw->cpp_type) by_type_.emplace(std::type_index(*raw->cpp_type), raw);
     return *raw;
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
+    auto it = by_type_.find(std::type_index(type));
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+bool TypeRegistry::IsBehaviour(const Component& component) {
+    const TypeInfo* type = component.GetTypeInfo();
+    if (!type) type = Get().Find(typeid(component));
+    return type && type->behaviour;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +107,10 @@ struct TypeInfo {
     std::function<void*(Object*)> self;               // Object* to the registered type's this
     std::function<const void*()> defaults;            // a default-constructed instance, for docs
     int creation_order = 0;
+    // A component of the game's own behaviour, switched off with its object's culling; engine
+    // parts (drawing, sound, physics, interface) are not.
+    bool behaviour = false;
+    const std::type_info* cpp_type = nullptr;  // the C++ type created
 
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
@@ -420,6 +426,14 @@ public:
     TypeInfo& AddComponent(const std::string& name, const std::string& base = "") {
         return Add<T>(name, TypeInfo::Kind::Component, base);
     }
+    // A component that is a behaviour (see TypeInfo::behaviour): every component type the game
+    // registers, and engine types that say so.
+    template <typename T>
+    TypeInfo& AddBehaviour(const std::string& name, const std::string& base = "") {
+        TypeInfo& info = Add<T>(name, TypeInfo::Kind::Component, base);
+        info.behaviour = true;
+        return info;
+    }
     template <typename T>
     TypeInfo& AddAsset(const std::string& name, const std::string& base = "") {
         return Add<T>(name, TypeInfo::Kind::Asset, base);
@@ -428,6 +442,10 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::string_view name, TypeInfo::Kind kind) const;
     std::vector<const TypeInfo*> All() const;
+    // The type registered first for this C++ type, for objects made in code.
+    const TypeInfo* Find(const std::type_info& type) const;
+    // Whether a component is a behaviour, by the type it was made as (or its C++ type).
+    static bool IsBehaviour(const Component& component);
 
 private:
     template <typename T>
@@ -436,6 +454,7 @@ private:
         info->name = name;
         info->kind = kind;
         info->base = base;
+        info->cpp_type = &typeid(T);
         if constexpr (Describable<T>) {
             Fields<T> f(*info);
             T::Describe(f);
@@ -452,6 +471,7 @@ private:
 
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
 
 }  // namespace Tarnwick

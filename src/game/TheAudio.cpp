@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Scene.h"
-#include "game/GameLinks.h"
 #include "state/PlayerData.h"
 
 namespace Tarnwick {
@@ -25,17 +24,6 @@ AudioSource* Lookup(const std::map<std::string, Ref<AudioSource>>& map, const st
 }
 
 }  // namespace
-
-void TheAudio::LinkGameLoop() {
-    GameLinks::scene_has_audio = [](Scene& scene) { return scene.FindComponent<TheAudio>(true) != nullptr; };
-    GameLinks::is_music_playing = [](const std::string& channel) {
-        TheAudio* audio = Get();
-        return audio && audio->IsMusicPlaying(channel);
-    };
-    GameLinks::play_music = [](const AudioClip* clip, const std::string& channel, float volume, bool loop) {
-        if (TheAudio* audio = Get()) audio->PlayMusic(channel, clip, volume, loop);
-    };
-}
 
 void TheAudio::OnCreate() {
     _instance = this;

@@ -17,8 +17,6 @@ public:
     static void Describe(Fields<TheAudio>&) {}
 
     static TheAudio* Get() { return _instance.Get(); }
-    // Gives the game loop its audio steps (whether a scene has a manager, the music channel).
-    static void LinkGameLoop();
 
     static constexpr int kChannelPriority = 128;
 

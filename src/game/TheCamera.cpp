@@ -10,6 +10,7 @@
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
+#include "ui/TheUI.h"
 
 namespace Tarnwick {
 namespace {
@@ -66,7 +67,7 @@ void TheCamera::LateUpdate() {
     } else {
         UpdateShooter(dt);
     }
-    if (toggle_freelook && IsLocked() && GameLinks::scene_has_hud && GameLinks::scene_has_hud(GetScene()) &&
+    if (toggle_freelook && IsLocked() && GetScene().FindComponent<TheUI>(true) &&
         GameLinks::is_blocking_panel_opened && GameLinks::is_blocking_panel_opened())
         ToggleLock();
 

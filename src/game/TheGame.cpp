@@ -10,7 +10,14 @@
 #include "engine/core/Time.h"
 #include "game/GameLinks.h"
 #include "game/SceneNav.h"
+#include "game/TheAudio.h"
+#include "game/TheCamera.h"
+#include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
+#include "ui/ActionSelector.h"
+#include "ui/BlackPanel.h"
+#include "ui/TheUI.h"
+#include "world/Item.h"
 
 namespace Tarnwick {
 
@@ -19,9 +26,30 @@ constexpr float kDeathDelay = 2.f;  // real seconds between death and the game-o
 constexpr float kMusicVolume = 0.4f;
 const char* const kMusicChannel = "music";
 
-// The character's position, or none while the scene has no character (or none is linked).
+// The character's position, or none while the scene has no character.
 std::optional<Vec3> CharacterPosition() {
-    return GameLinks::character_position ? GameLinks::character_position() : std::nullopt;
+    if (PlayerCharacter* pc = PlayerCharacter::Get()) return pc->GetTransform().Position();
+    return std::nullopt;
+}
+
+// Puts the character and the camera at a point at once. The body follows its moved transform;
+// prev_pos moves too, so that the jump does not count as a step of movement.
+void PlaceCharacter(const Vec3& pos) {
+    if (PlayerCharacter* pc = PlayerCharacter::Get()) pc->Teleport(pos);
+    if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
+}
+
+bool CharacterDead() {
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    return pc && pc->is_dead;
+}
+
+// The black panel's part of every scene start: shown at once, then faded out.
+void FadeFromBlack() {
+    if (BlackPanel* black = BlackPanel::Get()) {
+        black->Show(true);
+        black->Hide(false);
+    }
 }
 
 // The uids of the records of one scene, in map order: collected first, so that a spawn that
@@ -40,14 +68,10 @@ void TheGame::OnCreate() {
     instance_ = this;
     PlayerData::LoadLast();
     Scene& scene = GetScene();
-    // Each check needs the subsystem that knows its root; until it exists nothing is made.
-    if (ui_canvas_mobile && GameLinks::scene_has_hud && !GameLinks::scene_has_hud(scene))
-        ui_canvas_mobile->Instantiate(scene);
-    if (audio_manager && GameLinks::scene_has_audio && !GameLinks::scene_has_audio(scene))
-        audio_manager->Instantiate(scene);
-    if (action_selector && GameLinks::scene_has_action_selector &&
-        !GameLinks::scene_has_action_selector(scene))
-        action_selector->Instantiate(scene);
+    // Each root is made from its template only when the scene has none of its own.
+    if (ui_canvas_mobile && !scene.FindComponent<TheUI>(true)) ui_canvas_mobile->Instantiate(scene);
+    if (audio_manager && !scene.FindComponent<TheAudio>(true)) audio_manager->Instantiate(scene);
+    if (action_selector && !scene.FindComponent<ActionSelector>(true)) action_selector->Instantiate(scene);
 }
 
 void TheGame::Start() {
@@ -56,14 +80,12 @@ void TheGame::Start() {
     if (pdata) {
         if (CharacterPosition() && !pdata->current_scene.empty() && pdata->current_entry_index < 0 &&
             pdata->current_scene == scene_name) {
-            Vec3 pos = pdata->current_pos;
-            if (GameLinks::move_character) GameLinks::move_character(pos);
-            if (GameLinks::camera_move_to) GameLinks::camera_move_to(pos);
+            PlaceCharacter(pdata->current_pos);
         }
         pdata->current_scene = scene_name;
         SpawnSavedObjects();
     }
-    if (GameLinks::fade_from_black) GameLinks::fade_from_black();
+    FadeFromBlack();
 }
 
 void TheGame::SpawnSavedObjects() {
@@ -73,8 +95,7 @@ void TheGame::SpawnSavedObjects() {
     auto items = UidsInScene(pdata->dropped_items, scene_name);
     auto constructions = UidsInScene(pdata->built_constructions, scene_name);
     auto plants = UidsInScene(pdata->sowed_plants, scene_name);
-    if (GameLinks::spawn_item)
-        for (auto& uid : items) GameLinks::spawn_item(uid, parent);
+    for (auto& uid : items) Item::Spawn(uid, parent);
     if (GameLinks::spawn_construction)
         for (auto& uid : constructions) GameLinks::spawn_construction(uid, parent);
     if (GameLinks::spawn_plant)
@@ -85,7 +106,7 @@ void TheGame::Update() {
     if (paused) return;
     const float dt = Time::DeltaTime();
 
-    if (GameLinks::character_dead && CharacterPosition() && GameLinks::character_dead()) {
+    if (CharacterDead()) {
         death_timer += dt;
         if (death_timer > kDeathDelay) {
             // Disabled for good: the clock and all wear stop until a new scene makes a new TheGame.
@@ -103,11 +124,11 @@ void TheGame::Update() {
     }
 
     const GameData* settings = GameData::Get();
-    if (settings && !settings->music_playlist.empty() && GameLinks::is_music_playing &&
-        GameLinks::play_music && !GameLinks::is_music_playing(kMusicChannel)) {
+    TheAudio* audio = TheAudio::Get();
+    if (settings && audio && !settings->music_playlist.empty() && !audio->IsMusicPlaying(kMusicChannel)) {
         const auto& playlist = settings->music_playlist;
         const AudioClip* clip = playlist[Random::Range(0, static_cast<int>(playlist.size()))];
-        GameLinks::play_music(clip, kMusicChannel, kMusicVolume, false);
+        audio->PlayMusic(kMusicChannel, clip, kMusicVolume, false);
     }
 
     if (GameLinks::durability_pass) GameLinks::durability_pass();
@@ -139,7 +160,7 @@ void TheGame::Save() {
     PlayerData* pdata = PlayerData::Get();
     if (!pdata) return;
     // A record saved with no health left would kill the character at once on every load.
-    if (GameLinks::character_dead && CharacterPosition() && GameLinks::character_dead()) return;
+    if (CharacterDead()) return;
     pdata->current_scene = SceneNav::GetCurrentScene();
     // Without a character there is no position to come back to: the old one stays.
     if (std::optional<Vec3> pos = CharacterPosition()) {
@@ -147,6 +168,13 @@ void TheGame::Save() {
         pdata->current_entry_index = -1;
     }
     pdata->Save();
+}
+
+void TheGame::UpdateDurability() {
+    PlayerData* pdata = PlayerData::Get();
+    if (!pdata) return;
+    const float h = GetGameTimeSpeed() / 3600.f * Time::DeltaTime();
+    durability_.Run(*pdata, h, GetScene().Name());
 }
 
 }  // namespace Tarnwick

@@ -3,6 +3,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
 #include "engine/core/Hook.h"
+#include "game/DurabilityPass.h"
 
 namespace Tarnwick {
 
@@ -37,6 +38,8 @@ public:
     // Stores the scene and the character's position into the player state and writes it;
     // nothing while the character is dead.
     void Save();
+    // The wear of this frame over the whole player state; the last step of every unpaused frame.
+    void UpdateDurability();
 
     // Right after TheData in its scene's creation batch, before every other component.
     int CreationOrder() const override { return -900; }
@@ -57,6 +60,7 @@ protected:
 
 private:
     void SpawnSavedObjects();
+    DurabilityPass durability_;
     static inline Ref<TheGame> instance_;
 };
 

@@ -89,17 +89,39 @@ bool PlayerCharacter::IsMoving() const {
 void PlayerCharacter::FixedUpdate() {
     const float dt = Time::FixedDeltaTime();
     Rigidbody* body = rigid.Get();
-    // 1. Paused: stand still, change nothing else.
+    // Paused: stand still, change nothing else.
     if (TheGame* game = TheGame::Get(); game && game->IsPaused()) {
         if (body) body->SetVelocity(Vec3(0.f));
         return;
     }
-    // 2. Dead: Kill has zeroed the velocity.
+    // Dead: Kill has zeroed the velocity.
     if (is_dead) return;
 
     const Vec3 pos = GetTransform().Position();
+    FollowMovedTarget();
+    FollowPath(pos);
+    Vec3 desired = DesiredVelocity(pos, dt);
+    if (is_action) desired = Vec3(0.f);  // busy with an action: no steering
+    DetectGrounded();
+    if (!is_grounded) desired += Vec3(0.f, -fall_speed, 0.f);
 
-    // 3. A followed object that moved away pulls the target along.
+    // Smooth towards the desired velocity; the facing follows the movement and the body turns
+    // towards the facing.
+    move = Math::Lerp(move, desired, move_accel * dt);
+    if (body) body->SetVelocity(move);
+    if (!is_action && IsMoving()) facing = Math::Normalized(Vec3(move.x, 0.f, move.z));
+    if (body) {
+        Quat target = Math::LookRotation(facing, Math::kUp);
+        body->MoveRotation(Math::RotateTowards(body->Rotation(), target, rotate_speed * dt));
+    }
+
+    DetectFronted();
+    TrackDisplacement(pos, dt);
+    EndAutoMoveOnManualInput();
+}
+
+void PlayerCharacter::FollowMovedTarget() {
+    // A followed object that moved away pulls the target along.
     SceneObject* followed = nullptr;
     if (Selectable* s = auto_move_select.Get(); s && !s->surface) followed = &s->GetSceneObject();
     if (Destructible* a = auto_move_attack.Get()) followed = &a->GetSceneObject();
@@ -110,68 +132,49 @@ void PlayerCharacter::FixedUpdate() {
             CalculateNavmesh();
         }
     }
+}
 
-    // 4. Path following.
+void PlayerCharacter::FollowPath(const Vec3& pos) {
     if (auto_move && use_navmesh && path_found && path_index < static_cast<int32_t>(nav_paths.size())) {
         auto_move_target_next = nav_paths[path_index];
         if (Math::FlatDistance(pos, auto_move_target_next) < 0.2f) ++path_index;
     }
+}
 
-    // 5. Desired velocity.
+Vec3 PlayerCharacter::DesiredVelocity(const Vec3& pos, float dt) {
     auto_move_timer += dt;
     PlayerControls* keys = PlayerControls::Get();
     PlayerControlsMouse* pointer = PlayerControlsMouse::Get();
-    Vec3 desired(0.f);
     if (auto_move_timer > 0.02f && auto_move) {
         Vec3 d = auto_move_target - pos;
         Vec3 n = auto_move_target_next - pos;
         Vec3 v = Math::Normalized(n) * std::min(glm::length(d), 1.f);
         v.y = 0.f;
         float speed = std::min(move_speed * move_speed_mult, glm::length(v) * 10.f);
-        desired = Math::Normalized(v) * speed;
-    } else if (controls_enabled) {
-        TheCamera* cam = TheCamera::Get();
-        Quat rot = cam ? cam->GetRotation() : Math::kIdentity;
-        Vec3 dir = rot * (keys ? keys->GetMove() : Vec3(0.f));
-        if (pointer && pointer->IsJoystickActive()) {
-            // Stick up on screen is forward, which is -Z in the camera's yaw frame.
-            Vec2 stick = pointer->GetJoystickDir();
-            dir = rot * Vec3(stick.x, 0.f, -stick.y);
-        }
-        desired = dir * move_speed * move_speed_mult;
+        return Math::Normalized(v) * speed;
     }
-
-    // 6. Busy with an action: no steering.
-    if (is_action) desired = Vec3(0.f);
-
-    // 7. Gravity while not on the ground.
-    DetectGrounded();
-    if (!is_grounded) desired += Vec3(0.f, -fall_speed, 0.f);
-
-    // 8. Smooth towards the desired velocity.
-    move = Math::Lerp(move, desired, move_accel * dt);
-    if (body) body->SetVelocity(move);
-
-    // 9. Facing follows the movement.
-    if (!is_action && IsMoving()) facing = Math::Normalized(Vec3(move.x, 0.f, move.z));
-
-    // 10. Turn the body towards the facing.
-    if (body) {
-        Quat target = Math::LookRotation(facing, Math::kUp);
-        body->MoveRotation(Math::RotateTowards(body->Rotation(), target, rotate_speed * dt));
+    if (!controls_enabled) return Vec3(0.f);
+    TheCamera* cam = TheCamera::Get();
+    Quat rot = cam ? cam->GetRotation() : Math::kIdentity;
+    Vec3 dir = rot * (keys ? keys->GetMove() : Vec3(0.f));
+    if (pointer && pointer->IsJoystickActive()) {
+        // Stick up on screen is forward, which is -Z in the camera's yaw frame.
+        Vec2 stick = pointer->GetJoystickDir();
+        dir = rot * Vec3(stick.x, 0.f, -stick.y);
     }
+    return dir * move_speed * move_speed_mult;
+}
 
-    // 11.
-    DetectFronted();
-
-    // 12. Displacement per step, tracked slowly.
+void PlayerCharacter::TrackDisplacement(const Vec3& pos, float dt) {
+    // Displacement per step, tracked slowly; stuck against something, the automatic move ends.
     move_average = Math::MoveTowards(move_average, pos - prev_pos, dt);
     prev_pos = pos;
-
-    // 13. Stuck against something: give up the automatic move.
     if (glm::length(move_average) < 0.02f && auto_move_timer > 1.f) auto_move = false;
+}
 
-    // 14. Manual input overrides an automatic move.
+void PlayerCharacter::EndAutoMoveOnManualInput() {
+    PlayerControls* keys = PlayerControls::Get();
+    PlayerControlsMouse* pointer = PlayerControlsMouse::Get();
     if ((keys && glm::length(keys->GetMove()) > 0.1f) || (pointer && pointer->IsJoystickActive())) {
         auto_move = false;
         auto_move_select.Reset();

@@ -150,7 +150,8 @@ public:
     void DetectFronted();
     void CalculateNavmesh();
     void FinishCalculateNavmesh(const NavMeshToolPath& path);
-    // Places the character at once (a loaded game's position): the body follows its transform.
+    // Places the character at once (a loaded game's position): the body follows its transform, and
+    // prev_pos moves too, so that the jump does not count as a step of movement.
     void Teleport(const Vec3& pos);
 
     // ---- Click-to-act flow ----
@@ -259,6 +260,13 @@ protected:
     void FixedUpdate() override;
 
 private:
+    // Steps of FixedUpdate.
+    void FollowMovedTarget();
+    void FollowPath(const Vec3& pos);
+    Vec3 DesiredVelocity(const Vec3& pos, float dt);
+    void TrackDisplacement(const Vec3& pos, float dt);
+    void EndAutoMoveOnManualInput();
+
     // Capsule measures shared by the two detections: world centre c, scale s, height h, radius r.
     bool CapsuleMeasures(Vec3& c, Vec3& s, float& h, float& r) const;
     // Runs fn once the engine time has advanced by `seconds` (pause and game speed do not count).

@@ -95,9 +95,11 @@ void PlayerCharacter::Sleep(const ActionSleep* target) {
 }
 
 void PlayerCharacter::StopSleep() {
+    // Only the speed-up of a sleep is undone: a game speed set by anything else stays.
+    const bool was_asleep = is_sleep;
     is_sleep = false;
     sleep_target = nullptr;
-    if (TheGame* game = TheGame::Get()) game->SetGameSpeedMultiplier(1.f);
+    if (TheGame* game = TheGame::Get(); game && was_asleep) game->SetGameSpeedMultiplier(1.f);
 }
 
 }  // namespace Tarnwick

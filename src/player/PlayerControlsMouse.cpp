@@ -55,12 +55,23 @@ void PlayerControlsMouse::Update() {
     const float dt = Time::DeltaTime();
     const Vec3 pointer = Pointer();
 
-    // 1. Desktop hovering.
+    // With a mouse, what is under the pointer is known on every frame; on touch screens only
+    // when a tap asks for it.
     if (!mobile) {
         RaycastSelectables();
         RaycastFloorPos();
     }
-    // 2, 3. Presses.
+    UpdatePresses(pointer);
+    mouse_scroll = Input::MouseScrollDelta().y;
+    mouse_delta = Vec2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y"));
+    UpdateMouseUse(pointer, dt);
+    UpdateHold(pointer, dt);
+    if (!mobile) return;
+    UpdateJoystick(pointer);
+    UpdatePinchZoom();
+}
+
+void PlayerControlsMouse::UpdatePresses(const Vec3& pointer) {
     if (Input::GetMouseButtonDown(0)) {
         hold_start = pointer;
         is_holding = can_long_click = true;
@@ -68,12 +79,10 @@ void PlayerControlsMouse::Update() {
         OnMouseClick();
     }
     if (Input::GetMouseButtonDown(1)) OnRightMouseClick();
+}
 
-    // 4. Camera values.
-    mouse_scroll = Input::MouseScrollDelta().y;
-    mouse_delta = Vec2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y"));
-
-    // 5 to 7. The mouse counts as in use while it moves or a button is held, and a second after.
+void PlayerControlsMouse::UpdateMouseUse(const Vec3& pointer, float dt) {
+    // The mouse counts as in use while it moves or a button is held, and a second after.
     if (glm::distance(pointer, last_pos) > 0.01f) {
         using_mouse = true;
         using_timer = 1.f;
@@ -85,28 +94,29 @@ void PlayerControlsMouse::Update() {
     if (mouse_hold_left || mouse_hold_right) using_timer = 1.f;
     using_timer -= dt;
     using_mouse = using_timer > 0.f;
+}
 
-    // 8, 9. Long click, then hold events.
+void PlayerControlsMouse::UpdateHold(const Vec3& pointer, float dt) {
+    // A press held still becomes one long click; a held press that moved, or one held on after
+    // its long click, raises hold events.
     is_holding = is_holding && mouse_hold_left;
     can_long_click =
         can_long_click && mouse_hold_left && glm::distance(pointer, hold_start) < kLongClickSlopPixels;
-    if (is_holding) {
-        hold_timer += dt;
-        if (can_long_click) {
-            if (hold_timer > kLongClickSeconds) {
-                can_long_click = false;
-                hold_timer = 0.f;
-                OnLongMouseClick();
-            }
-        } else if (hold_timer > kHoldSeconds) {
-            OnMouseHold();
+    if (!is_holding) return;
+    hold_timer += dt;
+    if (can_long_click) {
+        if (hold_timer > kLongClickSeconds) {
+            can_long_click = false;
+            hold_timer = 0.f;
+            OnLongMouseClick();
         }
+    } else if (hold_timer > kHoldSeconds) {
+        OnMouseHold();
     }
+}
 
-    // 10. Desktop stops here.
-    if (!mobile) return;
-
-    // 11. On-screen stick.
+void PlayerControlsMouse::UpdateJoystick(const Vec3& pointer) {
+    // The on-screen stick is centred where the finger went down.
     const float screen_h = static_cast<float>(Input::ScreenHeight());
     if (Input::GetMouseButtonDown(0)) {
         joystick_pos = pointer;
@@ -116,18 +126,20 @@ void PlayerControlsMouse::Update() {
     if (!Input::GetMouseButton(0)) {
         joystick_active = false;
         joystick_dir = Vec3(0.f);
-    } else {
-        Vec3 offset = pointer - joystick_pos;
-        offset.z = 0.f;
-        offset /= screen_h;
-        const float length = glm::length(offset);
-        if (length > mobile_joystick_threshold) joystick_active = true;
-        Vec3 dir = offset / std::max(mobile_joystick_sensitivity, 1e-6f);
-        joystick_dir = Math::Normalized(dir) * std::min(glm::length(dir), 1.f);
-        if (length < mobile_joystick_threshold) joystick_dir = Vec3(0.f);
+        return;
     }
+    Vec3 offset = pointer - joystick_pos;
+    offset.z = 0.f;
+    offset /= screen_h;
+    const float length = glm::length(offset);
+    if (length > mobile_joystick_threshold) joystick_active = true;
+    Vec3 dir = offset / std::max(mobile_joystick_sensitivity, 1e-6f);
+    joystick_dir = Math::Normalized(dir) * std::min(glm::length(dir), 1.f);
+    if (length < mobile_joystick_threshold) joystick_dir = Vec3(0.f);
+}
 
-    // 12. Pinch zoom.
+void PlayerControlsMouse::UpdatePinchZoom() {
+    const float screen_h = static_cast<float>(Input::ScreenHeight());
     zoom_value = 0.f;
     if (Input::TouchCount() == 2) {
         float d = glm::distance(Input::GetTouch(0).position, Input::GetTouch(1).position);
@@ -145,8 +157,10 @@ void PlayerControlsMouse::RaycastSelectables() {
     Camera* cam = Camera::Main();
     if (!cam) return;
     Ray ray = cam->ScreenPointToRay(Pointer());
+    // Every hit on the layer, triggers included: dropped items have only a trigger collider.
     QueryFilter filter;
     filter.layer_mask = selectable_layer;
+    filter.triggers = QueryTriggers::Include;
     for (const RaycastHit& hit :
          GetScene().GetSystem<PhysicsWorld>().RaycastAll(ray.origin, ray.direction, kRaycastRange, filter)) {
         Collider* c = hit.collider.Get();

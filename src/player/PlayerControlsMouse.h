@@ -99,6 +99,13 @@ protected:
     void Update() override;
 
 private:
+    // The steps of Update, in its order.
+    void UpdatePresses(const Vec3& pointer);
+    void UpdateMouseUse(const Vec3& pointer, float dt);
+    void UpdateHold(const Vec3& pointer, float dt);
+    void UpdateJoystick(const Vec3& pointer);
+    void UpdatePinchZoom();
+
     static Vec3 Pointer();
     static inline Ref<PlayerControlsMouse> _instance;
 };

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "data/ConstructionData.h"
 #include "data/CraftData.h"
 #include "data/ItemData.h"
+#include "data/PlantData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Template.h"
 #include "engine/core/Random.h"
@@ -13,8 +15,10 @@
 #include "game/TheAudio.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
+#include "world/Construction.h"
 #include "world/Item.h"
 #include "world/NearestObject.h"
+#include "world/Plant.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -67,6 +71,9 @@ void Destructible::Update() {
     } else if (shake_timer_ > -0.5f) {
         t.SetPosition(Math::Lerp(t.Position(), shake_center_, 4.f * dt));
     } else {
+        // The ease-back leaves part of the offset: the end puts the object exactly on its
+        // centre, or the next hit would take the displaced point as its centre.
+        t.SetPosition(shake_center_);
         is_shaking_ = false;
     }
 }
@@ -113,8 +120,11 @@ void Destructible::SpawnLoot(const CraftData* item) {
     Vec3 pos = GetTransform().Position() + Vec3(std::cos(angle), 0.f, std::sin(angle)) * distance;
     if (const ItemData* data = item->GetItem()) {
         Item::Create(data, pos, 1, data->durability);
+    } else if (const ConstructionData* construction = item->GetConstruction()) {
+        Construction::Create(construction, pos);
+    } else if (const PlantData* plant = item->GetPlant()) {
+        Plant::Create(plant, pos, 0);
     }
-    // Constructions and plants as loot come with their world objects.
 }
 
 void Destructible::ShakeFX(float intensity, float duration) {

@@ -7,16 +7,11 @@
 #include "data/GameData.h"
 #include "data/GroupData.h"
 #include "data/ItemData.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControlsMouse.h"
@@ -26,21 +21,11 @@
 #include "ui/InventoryBar.h"
 #include "ui/ItemSlot.h"
 #include "ui/TheUI.h"
+#include "world/Buildable.h"
 #include "world/Destructible.h"
 #include "world/NearestObject.h"
 
 namespace Tarnwick {
-namespace {
-
-// Behaviour components switch off with culling; the engine's drawing, sound and physics
-// parts of the object stay as they are.
-bool IsBehaviour(Component* c) {
-    return !dynamic_cast<MeshRenderer*>(c) && !dynamic_cast<MeshFilter*>(c) &&
-           !dynamic_cast<SpriteRenderer*>(c) && !dynamic_cast<Light*>(c) && !dynamic_cast<Camera*>(c) &&
-           !dynamic_cast<Collider*>(c) && !dynamic_cast<Rigidbody*>(c) && !dynamic_cast<AudioSource*>(c);
-}
-
-}  // namespace
 
 void Selectable::Describe(Fields<Selectable>& f) {
     f.Field("use_range", &Selectable::use_range)
@@ -58,12 +43,13 @@ void Selectable::Describe(Fields<Selectable>& f) {
 void Selectable::OnCreate() {
     destruct_ = GetComponent<Destructible>();
     unique_id_ = GetComponent<UniqueID>();
+    buildable_ = GetComponent<Buildable>();
     selectable_list_.push_back(this);
     active_list_.push_back(this);
     active_groups_.insert(active_groups_.end(), groups.begin(), groups.end());
     is_active_ = true;
     for (auto& c : GetSceneObject().Components())
-        if (!c->IsRemoved() && IsBehaviour(c.get())) scripts_.emplace_back(c.get());
+        if (!c->IsRemoved() && TypeRegistry::IsBehaviour(*c)) scripts_.emplace_back(c.get());
 }
 
 void Selectable::Start() {
@@ -126,6 +112,9 @@ void Selectable::Select() {
 void Selectable::SetActive(bool visible, bool turn_off_object) {
     if (is_active_ == visible) return;
     if (dont_optimize && !visible) return;
+    // A ghost being placed keeps its parts as build mode set them: culling would switch them
+    // back on, or stop the ghost from following the pointer.
+    if (Buildable* b = buildable_.Get(); b && b->IsBuilding()) return;
     if (turn_off_object) {
         if (!always_run_scripts) GetSceneObject().SetActive(visible);
         SetEnabled(visible);
@@ -234,6 +223,8 @@ void Selectable::GenerateAutomaticOutline() {
         // whole object would carry its selectable, item and unique id into every query.
         const MeshFilter* source = r->GetComponent<MeshFilter>();
         if (!source) continue;
+        // What is not drawn now (unlit flames, a switched-off part) gets no outline.
+        if (!r->Enabled() || !r->GetSceneObject().ActiveInHierarchy()) continue;
         Transform& from = r->GetTransform();
         SceneObject* copy = scene.CreateObject("OutlineMesh");
         copy->SetLayer(r->GetSceneObject().Layer());

@@ -10,6 +10,7 @@
 namespace Tarnwick {
 
 class AAction;
+class Buildable;
 class Destructible;
 class GroupData;
 class Material;
@@ -84,6 +85,7 @@ private:
 
     Ref<Destructible> destruct_;
     Ref<UniqueID> unique_id_;
+    Ref<Buildable> buildable_;
     bool is_hovered_ = false;
     bool is_active_ = true;
     bool destroyed_ = false;

@@ -5,6 +5,7 @@
 #include "game/TheCamera.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
+#include "ui/TheUI.h"
 
 namespace Tarnwick {
 namespace {
@@ -154,17 +155,18 @@ TEST_F(CameraRigFixture, WithToggleFreelookRightClicksFlipTheLockAndABlockingPan
     world.Frames(3);
     EXPECT_TRUE(rig->IsLocked()) << "the right button alone does not decide it";
 
-    bool blocking = false;
-    auto saved_hud = GameLinks::scene_has_hud;
+    bool blocking = true;
     auto saved_panel = GameLinks::is_blocking_panel_opened;
-    GameLinks::scene_has_hud = [](Scene&) { return true; };
     GameLinks::is_blocking_panel_opened = [&] { return blocking; };
+    world.Frames(1);
+    EXPECT_TRUE(rig->IsLocked()) << "without a HUD no panel can block";
+    world.GetScene().CreateObject("Hud")->AddComponent<TheUI>();
+    blocking = false;
     world.Frames(1);
     EXPECT_TRUE(rig->IsLocked());
     blocking = true;
     world.Frames(1);
     EXPECT_FALSE(rig->IsLocked());
-    GameLinks::scene_has_hud = saved_hud;
     GameLinks::is_blocking_panel_opened = saved_panel;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,17 @@
 #include "engine/core/Scene.h"
 #include "game/GameLinks.h"
 #include "game/SceneNav.h"
+#include "game/TheAudio.h"
+#include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
 #include "state/SaveSystem.h"
 #include "support/TestWorld.h"
+#include "ui/ActionSelector.h"
+#include "ui/BlackPanel.h"
+#include "ui/TheUI.h"
+#include "world/Item.h"
 
 namespace Tarnwick {
 namespace {
@@ -35,68 +43,69 @@ const bool registered = [] {
     return true;
 }();
 
-// A valid sound file of a few silent samples.
-std::string TinyWav() {
+// A valid sound file of silent samples, seconds long.
+std::string SilentWav(float seconds) {
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    const uint32_t samples = 800, rate = 8000;
+    const uint32_t rate = 8000, samples = static_cast<uint32_t>(seconds * rate);
     std::string data(samples * 2, '\0');
     return "RIFF" + u32(36 + data.size()) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
            u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
 }
 
-// Two scenes with TheData and TheGame, and stand-ins for the subsystems the loop links to:
-// a character (present unless told otherwise), a HUD, an audio manager and the spawners.
+// Scenes with TheData and TheGame, a character, a camera and a black panel ("Bare" has no
+// character, "Own" has its own HUD), templates for the roots the game makes, and stand-ins
+// for the steps whose subsystems fill in GameLinks.
 class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlayerData::player_data.reset();
         SaveSystem::Reset();  // no record cached by an earlier test
         GameLinks::Reset();
-        const char* scene = R"({"$type": "Scene", "objects": [
+        const std::string game = R"(
             {"name": "Game", "components": [
               {"$type": "TheData", "data": "Settings/Game"},
               {"$type": "TheGame", "ui_canvas_mobile": "Templates/hud", "audio_manager": "Templates/audio",
-               "action_selector": "Templates/selector"}]}]})";
+               "action_selector": "Templates/selector"}]},
+            {"name": "Black", "components": [{"$type": "BlackPanel"}]},
+            {"name": "Cam", "components": [{"$type": "TheCamera", "follow_offset": [0, 8, 8]}]})";
+        const std::string character = R"(,
+            {"name": "Player", "components": [{"$type": "PlayerCharacter"}]})";
+        const std::string scene = R"({"$type": "Scene", "objects": [)" + game + character + "]}";
         content.Write("Scenes/Test.json", scene);
         content.Write("Scenes/Other.json", scene);
+        content.Write("Scenes/Bare.json", R"({"$type": "Scene", "objects": [)" + game + "]}");
+        content.Write("Scenes/Own.json", R"({"$type": "Scene", "objects": [)" + game + R"(,
+            {"name": "OwnHud", "components": [{"$type": "TheUI"}]}]})");
         content.Write("Scenes/Order.json", R"({"$type": "Scene", "objects": [
             {"name": "Reader", "components": [{"$type": "TestStateReader"}]},
             {"name": "Game", "components": [{"$type": "TheGame"}, {"$type": "TheData"}]}]})");
-        content.Write("Settings/Game.json", R"({"$type": "GameData", "music_playlist": ["Sounds/tune"]})");
-        content.Write("Sounds/tune.wav", TinyWav());
-        content.Write("Templates/hud.json", R"({"$type": "Template", "name": "Hud"})");
-        content.Write("Templates/audio.json", R"({"$type": "Template", "name": "Audio"})");
-        content.Write("Templates/selector.json", R"({"$type": "Template", "name": "Selector"})");
+        content.Write("Settings/Game.json",
+                      R"({"$type": "GameData", "music_playlist": ["Sounds/tune", "Sounds/other"]})");
+        content.Write("Sounds/tune.wav", SilentWav(1.f));
+        content.Write("Sounds/other.wav", SilentWav(1.f));
+        for (const char* id : {"wood", "stone"}) {
+            content.Write(std::string("Items/") + id + ".json",
+                          std::string(R"({"$type": "ItemData", "id": ")") + id +
+                              R"(", "item_prefab": "Templates/)" + id + R"("})");
+            content.Write(std::string("Templates/") + id + ".json",
+                          std::string(R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+                              {"$type": "Selectable"}, {"$type": "Item", "data": "Items/)") + id + R"("}]})");
+        }
+        content.Write("Templates/hud.json",
+                      R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI"}]})");
+        content.Write("Templates/audio.json",
+                      R"({"$type": "Template", "name": "Audio", "components": [{"$type": "TheAudio"}]})");
+        content.Write("Templates/selector.json",
+                      R"({"$type": "Template", "name": "Selector", "components": [{"$type": "ActionSelector"}]})");
 
-        GameLinks::character_position = [this]() -> std::optional<Vec3> {
-            if (!has_character) return std::nullopt;
-            return character_pos;
-        };
-        GameLinks::move_character = [this](const Vec3& p) {
-            character_pos = p;
-            ++moves;
-        };
-        GameLinks::camera_move_to = [this](const Vec3& p) { camera_target = p; };
-        GameLinks::character_dead = [this] { return dead; };
         GameLinks::show_game_over = [this] { ++game_overs; };
-        GameLinks::scene_has_hud = [](Scene& s) { return s.FindObject("Hud") != nullptr; };
-        GameLinks::scene_has_audio = [](Scene& s) { return s.FindObject("Audio") != nullptr; };
-        GameLinks::is_music_playing = [this](const std::string& channel) { return music_playing; };
-        GameLinks::play_music = [this](const AudioClip* clip, const std::string& channel, float volume,
-                                       bool loop) {
-            played.push_back({clip ? clip->AssetId() : "", channel, volume, loop});
-        };
-        GameLinks::spawn_item = [this](const std::string& uid, SceneObject* parent) {
-            Spawned("item", uid, parent);
-        };
         GameLinks::spawn_construction = [this](const std::string& uid, SceneObject* parent) {
             Spawned("construction", uid, parent);
         };
         GameLinks::spawn_plant = [this](const std::string& uid, SceneObject* parent) {
             Spawned("plant", uid, parent);
         };
-        GameLinks::fade_from_black = [this] { ++fades; };
         GameLinks::durability_pass = [this] { ++durability_passes; };
     }
     void TearDown() override {
@@ -127,23 +136,17 @@ protected:
     }
     PlayerData& Player() { return *PlayerData::Get(); }
     TheGame& Game() { return *TheGame::Get(); }
-
-    struct Played {
-        std::string clip, channel;
-        float volume;
-        bool loop;
-    };
+    PlayerCharacter& Character() { return *PlayerCharacter::Get(); }
+    AudioSource* Music() { return TheAudio::Get() ? TheAudio::Get()->GetMusicChannel("music") : nullptr; }
+    template <typename T>
+    size_t Count() {
+        return world->GetScene().FindComponents<T>(true).size();
+    }
 
     GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
-    bool has_character = true;
-    bool dead = false;
-    bool music_playing = false;
-    Vec3 character_pos{0.f};
-    Vec3 camera_target{-1.f};
-    int moves = 0, game_overs = 0, fades = 0, durability_passes = 0;
-    std::vector<Played> played;
+    int game_overs = 0, durability_passes = 0;
     std::vector<std::string> spawned;
     std::string spawn_parent;
 };
@@ -153,12 +156,24 @@ TEST_F(TheGameTest, CreationLoadsThePlayerStateAndMakesWhatTheSceneLacks) {
     ASSERT_TRUE(PlayerData::Get());
     EXPECT_EQ(Player().filename, "player");
     EXPECT_EQ(Player().current_scene, "Test");
+    EXPECT_EQ(Count<TheUI>(), 1u);
+    EXPECT_EQ(Count<TheAudio>(), 1u);
+    EXPECT_EQ(Count<ActionSelector>(), 1u);
     EXPECT_TRUE(world->GetScene().FindObject("Hud"));
-    EXPECT_TRUE(world->GetScene().FindObject("Audio"));
-    // No subsystem answers for the action selector yet: nothing is made for it.
-    EXPECT_FALSE(world->GetScene().FindObject("Selector"));
-    EXPECT_EQ(fades, 1);
+    // The black panel covers the start at once and is fading out.
+    ASSERT_TRUE(BlackPanel::Get());
+    EXPECT_FLOAT_EQ(BlackPanel::Get()->GetAlpha(), 1.f);
+    EXPECT_FALSE(BlackPanel::Get()->IsVisible());
+    Run(1.f);
+    EXPECT_LT(BlackPanel::Get()->GetAlpha(), 0.01f);
     EXPECT_TRUE(TheGame::IsMobile());
+}
+
+TEST_F(TheGameTest, ARootTheSceneHasOfItsOwnIsNotMadeAgain) {
+    Open("Own");
+    EXPECT_EQ(Count<TheUI>(), 1u);
+    EXPECT_FALSE(world->GetScene().FindObject("Hud"));
+    EXPECT_EQ(Count<TheAudio>(), 1u);
 }
 
 TEST_F(TheGameTest, ThePlayerStateIsLoadedBeforeAnyOtherComponentIsCreated) {
@@ -176,15 +191,16 @@ TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {
     EXPECT_EQ(Player().current_scene, "Other");
 }
 
-TEST_F(TheGameTest, WithNothingLinkedEveryStepIsSkipped) {
+TEST_F(TheGameTest, WithNothingLinkedTheLinkedStepsAreSkipped) {
     GameLinks::Reset();
+    PlayerData::NewGame();
+    Player().AddConstruction("campfire", "Test", Vec3(0), Quat(1, 0, 0, 0), 1.f);
     Open("Test");
-    EXPECT_FALSE(world->GetScene().FindObject("Hud"));
-    Player().current_scene = "Test";
-    Player().current_entry_index = -1;
+    Character().is_dead = true;
     Game().Save();
     Run(3.f);
     EXPECT_GT(Player().day_time, 6.f);
+    EXPECT_FALSE(Game().Enabled());
 }
 
 struct ClockCase {
@@ -250,13 +266,13 @@ TEST_F(TheGameTest, PauseFreezesTheClockMusicAndWearAndTellsItsListeners) {
     Game().onPause.Add([&](bool p) { heard.push_back(p); });
     float before = Player().day_time;
     int passes = durability_passes;
-    played.clear();
     Game().Pause();
     EXPECT_TRUE(Game().IsPaused());
     Run(30.f);
     EXPECT_FLOAT_EQ(Player().day_time, before);
     EXPECT_EQ(durability_passes, passes);
-    EXPECT_TRUE(played.empty());
+    ASSERT_TRUE(Music());
+    EXPECT_FALSE(Music()->IsPlaying()) << "the clip ended and no other was started";
     Game().Unpause();
     EXPECT_FALSE(Game().IsPaused());
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
@@ -266,15 +282,19 @@ TEST_F(TheGameTest, PauseFreezesTheClockMusicAndWearAndTellsItsListeners) {
 
 TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
     Open("Test");
-    dead = true;
-    Run(1.5f);
+    Character().is_dead = true;
+    Run(2.f);  // exactly 2 s: not yet
     EXPECT_EQ(game_overs, 0);
     EXPECT_TRUE(Game().Enabled());
     float during = Player().day_time;
     EXPECT_GT(during, 6.f);  // dying: the clock still runs
-    Run(1.f);
+    int passes = durability_passes;
+    Frame(0.5f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FALSE(Game().Enabled());
+    // The game-over frame still runs the rest of its step.
+    EXPECT_GT(Player().day_time, during);
+    EXPECT_EQ(durability_passes, passes + 1);
     float at_end = Player().day_time;
     Run(10.f);
     EXPECT_EQ(game_overs, 1);
@@ -282,9 +302,7 @@ TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
 }
 
 TEST_F(TheGameTest, WithoutACharacterNobodyDies) {
-    Open("Test");
-    has_character = false;
-    dead = true;
+    Open("Bare");
     Run(5.f);
     EXPECT_EQ(game_overs, 0);
     EXPECT_TRUE(Game().Enabled());
@@ -292,7 +310,7 @@ TEST_F(TheGameTest, WithoutACharacterNobodyDies) {
 
 TEST_F(TheGameTest, PausedFramesDoNotCountTowardsDeath) {
     Open("Test");
-    dead = true;
+    Character().is_dead = true;
     Run(1.5f);
     Game().Pause();
     Run(5.f);
@@ -302,28 +320,35 @@ TEST_F(TheGameTest, PausedFramesDoNotCountTowardsDeath) {
     EXPECT_EQ(game_overs, 1);
 }
 
-TEST_F(TheGameTest, MusicPicksAClipFromThePlaylistWheneverNoneIsPlaying) {
+TEST_F(TheGameTest, MusicPicksEveryClipOfThePlaylistButOnlyWhenNoneIsPlaying) {
     Open("Test");
-    ASSERT_FALSE(played.empty());
-    EXPECT_EQ(played[0].clip, "Sounds/tune");
-    EXPECT_EQ(played[0].channel, "music");
-    EXPECT_FLOAT_EQ(played[0].volume, 0.4f);
-    EXPECT_FALSE(played[0].loop);
-    music_playing = true;
-    played.clear();
-    Run(2.f);
-    EXPECT_TRUE(played.empty());
-    music_playing = false;  // the clip ended
-    Frame(0.1f);
-    EXPECT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].clip, "Sounds/tune");
+    ASSERT_TRUE(Music());
+    ASSERT_TRUE(Music()->clip);
+    EXPECT_FLOAT_EQ(Music()->volume, 0.4f);
+    EXPECT_FALSE(Music()->loop);
+    std::set<std::string> heard;
+    float last_time = 0.f;
+    int starts = 0;
+    for (int i = 0; i < 160; ++i) {
+        Frame(0.25f);
+        ASSERT_TRUE(Music()->IsPlaying());
+        float t = Music()->PlaybackTime();
+        if (t < last_time) {
+            ++starts;
+            EXPECT_GE(last_time, 0.75f) << "a clip was cut off while it played";
+        }
+        last_time = t;
+        heard.insert(Music()->clip->AssetId());
+    }
+    EXPECT_GE(starts, 25);
+    EXPECT_EQ(heard, (std::set<std::string>{"Sounds/other", "Sounds/tune"}));
 }
 
 struct PlaceCase {
     const char* name;
+    std::string scene;
     std::string saved_scene;
     int entry_index;
-    bool character;
     bool moved;
     friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -332,27 +357,28 @@ class StartPlacement : public TheGameTest, public ::testing::WithParamInterface<
 
 TEST_P(StartPlacement, TheCharacterGoesToTheSavedPointOnlyForASaveOfThisScene) {
     const PlaceCase& c = GetParam();
-    has_character = c.character;
     PlayerData::NewGame();
     Player().current_scene = c.saved_scene;
     Player().current_entry_index = c.entry_index;
-    Player().current_pos = Vec3(4.f, 0.5f, -2.f);
-    Open("Test");
-    EXPECT_EQ(moves, c.moved ? 1 : 0);
-    if (c.moved) {
-        EXPECT_EQ(character_pos, Vec3(4.f, 0.5f, -2.f));
-        EXPECT_EQ(camera_target, Vec3(4.f, 0.5f, -2.f));
+    const Vec3 saved(4.f, 0.5f, -2.f);
+    Player().current_pos = saved;
+    Open(c.scene);
+    if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+        EXPECT_EQ(pc->GetTransform().Position() == saved, c.moved);
+        if (c.moved) EXPECT_EQ(pc->prev_pos, saved) << "a placement is not a step of movement";
     }
-    EXPECT_EQ(Player().current_scene, "Test");
+    ASSERT_TRUE(TheCamera::Get());
+    EXPECT_EQ(glm::distance(TheCamera::Get()->GetTargetPos(), saved) < 0.01f, c.moved);
+    EXPECT_EQ(Player().current_scene, c.scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartPlacement,
-                         ::testing::Values(PlaceCase{"save_of_this_scene", "Test", -1, true, true},
-                                           PlaceCase{"save_of_another_scene", "Other", -1, true, false},
-                                           PlaceCase{"entry_point_zero", "Test", 0, true, false},
-                                           PlaceCase{"entry_point_two", "Test", 2, true, false},
-                                           PlaceCase{"no_saved_scene", "", -1, true, false},
-                                           PlaceCase{"no_character", "Test", -1, false, false}),
+                         ::testing::Values(PlaceCase{"save_of_this_scene", "Test", "Test", -1, true},
+                                           PlaceCase{"save_of_another_scene", "Test", "Other", -1, false},
+                                           PlaceCase{"entry_point_zero", "Test", "Test", 0, false},
+                                           PlaceCase{"entry_point_two", "Test", "Test", 2, false},
+                                           PlaceCase{"no_saved_scene", "Test", "", -1, false},
+                                           PlaceCase{"no_character", "Bare", "Bare", -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TheGameTest, OnlyTheObjectsRecordedForThisSceneAreMadeAgain) {
@@ -364,17 +390,23 @@ TEST_F(TheGameTest, OnlyTheObjectsRecordedForThisSceneAreMadeAgain) {
     auto a3 = Player().AddPlant("bush", "Test", Vec3(0), Quat(1, 0, 0, 0), 0);
     auto a4 = Player().AddDroppedItem("stone", "Test", Vec3(0), 1, 0.f);
     Open("Test");
-    EXPECT_EQ(spawned, (std::vector<std::string>{"item:" + a1->uid, "item:" + a4->uid,
-                                                 "construction:" + a2->uid, "plant:" + a3->uid}));
+    EXPECT_EQ(spawned, (std::vector<std::string>{"construction:" + a2->uid, "plant:" + a3->uid}));
     EXPECT_EQ(spawn_parent, "SaveFileSpawns");
-    EXPECT_TRUE(world->GetScene().FindObject("SaveFileSpawns"));
+    SceneObject* spawns = world->GetScene().FindObject("SaveFileSpawns");
+    ASSERT_TRUE(spawns);
+    std::vector<std::string> items;
+    for (Item* item : world->GetScene().FindComponents<Item>(true)) {
+        EXPECT_EQ(item->GetSceneObject().Parent(), spawns);
+        items.push_back(item->GetUID());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{a1->uid, a4->uid}));
     EXPECT_TRUE(Player().GetDroppedItem(b1->uid));
     EXPECT_TRUE(Player().GetSowedPlant(b2->uid));
 }
 
 TEST_F(TheGameTest, SavingStoresTheSceneAndTheCharactersPosition) {
     Open("Test");
-    character_pos = Vec3(1.f, 2.f, 3.f);
+    Character().GetTransform().SetPosition(Vec3(1.f, 2.f, 3.f));
     Game().Save();
     EXPECT_EQ(Player().current_scene, "Test");
     EXPECT_EQ(Player().current_pos, Vector3Data(1.f, 2.f, 3.f));
@@ -384,8 +416,7 @@ TEST_F(TheGameTest, SavingStoresTheSceneAndTheCharactersPosition) {
 }
 
 TEST_F(TheGameTest, SavingWithoutACharacterKeepsTheOldPosition) {
-    Open("Test");
-    has_character = false;
+    Open("Bare");
     Player().current_pos = Vec3(7.f, 0.f, 7.f);
     Player().current_entry_index = 0;
     Game().Save();

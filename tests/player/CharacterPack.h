@@ -73,17 +73,31 @@ inline const char* const kCharacterPack[][2] = {
     {"Attributes/happiness.json", R"({"$type": "AttributeData", "type": "Happiness", "value_per_hour": 0,
         "deplete_hp_loss": 0})"},
     {"Templates/WoodItem.json", R"({"$type": "Template", "components": [
-        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "Item", "data": "Items/wood"}]})"},
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "SphereCollider", "radius": 0.3, "is_trigger": true},
+        {"$type": "Item", "data": "Items/wood"}]})"},
     {"Templates/StoneItem.json", R"({"$type": "Template", "components": [
-        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "Item", "data": "Items/stone"}]})"},
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "SphereCollider", "radius": 0.3, "is_trigger": true},
+        {"$type": "Item", "data": "Items/stone"}]})"},
     {"Templates/AxeItem.json", R"({"$type": "Template", "components": [
-        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "Item", "data": "Items/axe"}]})"},
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "SphereCollider", "radius": 0.3, "is_trigger": true},
+        {"$type": "Item", "data": "Items/axe"}]})"},
     {"Templates/Arrow.json", R"({"$type": "Template", "components": [
         {"$type": "SphereCollider", "radius": 0.1, "is_trigger": true},
         {"$type": "Projectile", "speed": 20, "gravity": 0}]})"},
     {"Templates/Target.json", R"({"$type": "Template", "components": [
         {"$type": "Selectable"}, {"$type": "Destructible", "shake_on_hit": false},
         {"$type": "BoxCollider", "size": [0.6, 2, 0.6], "center": [0, 1, 0]}]})"},
+    {"Constructions/fire.json", R"({"$type": "ConstructionData", "id": "fire", "groups": ["Groups/fire"],
+        "craftable": true, "craft_items": ["Items/wood", "Items/wood"], "construction_prefab": "Templates/Fire",
+        "durability_type": "UsageTime", "durability": 48})"},
+    {"Items/fire_kit.json", R"({"$type": "ItemData", "id": "fire_kit", "inventory_max": 1,
+        "durability_type": "UsageCount", "durability": 30, "construction_data": "Constructions/fire"})"},
+    {"Templates/Fire.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 2, "groups": ["Groups/fire"]},
+        {"$type": "Buildable"}, {"$type": "Construction"},
+        {"$type": "BoxCollider", "center": [0, 0.25, 0], "size": [0.8, 0.5, 0.8]}]})"},
+    {"Templates/Rock.json", R"({"$type": "Template", "components": [
+        {"$type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1]}]})"},
     {"Settings/Game.json", R"({"$type": "GameData", "game_time_mult": 24})"},
     {"Scenes/Test.json", R"({"$type": "Scene", "objects": [
         {"name": "Game", "components": [{"$type": "TheData", "data": "Settings/Game"}, {"$type": "TheGame"}]}]})"},
@@ -102,7 +116,8 @@ protected:
         PlayerData::player_data = std::make_shared<PlayerData>("player");
         PlayerData::player_data->FixData();
         ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
-        AddFloor(S(), 60.f);
+        // The floor's own layer (the pointer's floor layer), so that it blocks no building.
+        AddBox(S(), "Floor", {0, -0.5f, 0}, {60.f, 1.f, 60.f}, 9, true);
         input = std::make_unique<TestInput>(S());
         pc = AddCharacter(S(), {0, 0, 0});
         for (const char* a : {"Attributes/health", "Attributes/hunger", "Attributes/thirst", "Attributes/happiness"})

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/nav/NavMesh.h"
-#include "game/GameLinks.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "player/NavMeshTool.h"
@@ -296,26 +295,6 @@ TEST_F(CharacterFixture, DisabledControlsOrABusyCharacterDoNotSteer) {
     pc->is_action = false;
     Steps(50);
     EXPECT_NEAR(FlatSpeed(), 4.f, 0.05f);
-}
-
-TEST_F(CharacterFixture, TheGameLoopReachesTheCharacterAndTheCameraThroughItsLinks) {
-    ASSERT_TRUE(GameLinks::character_position && GameLinks::move_character && GameLinks::character_dead &&
-                GameLinks::camera_move_to);
-    EXPECT_FALSE(GameLinks::character_position().has_value());
-    pc = AddCharacter(scene(), {1, 0, 1});
-    SceneObject* cam = scene().CreateObject("Cam");
-    auto rig = std::make_unique<TheCamera>();
-    rig->follow_offset = {0, 8, 8};
-    scene().FinishCreation({cam->AttachComponent(std::move(rig), false)});
-    GameLinks::move_character({5, 0, -3});
-    GameLinks::camera_move_to({5, 0, -3});
-    Steps(2);
-    EXPECT_NEAR(glm::distance(*GameLinks::character_position(), Vec3(5, 0, -3)), 0.f, 0.01f);
-    EXPECT_LT(glm::length(pc->move_average), 0.02f) << "a placement is not a step of movement";
-    EXPECT_NEAR(glm::distance(TheCamera::Get()->GetTargetPos(), Vec3(5, 0, -3)), 0.f, 0.5f);
-    EXPECT_FALSE(GameLinks::character_dead());
-    pc->is_dead = true;
-    EXPECT_TRUE(GameLinks::character_dead());
 }
 
 TEST(NavMeshToolTest, TheCallbackGetsTheFilledRecordBeforeCalculatePathReturns) {

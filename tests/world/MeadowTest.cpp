@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "player/PlayerCharacter.h"
+#include "player/PlayerControlsMouse.h"
 #include "state/PlayerData.h"
 #include "state/SaveSystem.h"
 #include "support/TestWorld.h"
 #include "world/Destructible.h"
 #include "world/Item.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 namespace {
@@ -22,6 +28,7 @@ protected:
         world->Frames(2);
     }
     void TearDown() override {
+        Input::Reset();
         world.reset();
         PlayerData::Unload();
         SaveSystem::Reset();
@@ -71,6 +78,34 @@ TEST_F(MeadowTest, a_scene_placed_item_taken_stays_taken_after_the_scene_starts_
     world->Frames(2);
     EXPECT_EQ(world->GetScene().FindObject("LooseWood1"), nullptr);
     EXPECT_NE(world->GetScene().FindObject("LooseWood2"), nullptr);
+}
+
+TEST_F(MeadowTest, a_tap_on_an_item_with_only_a_trigger_collider_reaches_the_item) {
+    SceneObject* wood = world->GetScene().FindObject("LooseWood1");
+    ASSERT_NE(wood, nullptr);
+    std::vector<Collider*> colliders;
+    wood->GetComponentsInChildren<Collider>(colliders, true);
+    ASSERT_FALSE(colliders.empty());
+    for (Collider* c : colliders) ASSERT_TRUE(c->is_trigger) << "the case needs an item with trigger colliders only";
+    Camera* cam = Camera::Main();
+    PlayerControlsMouse* mouse = PlayerControlsMouse::Get();
+    ASSERT_TRUE(cam && mouse && PlayerCharacter::Get());
+    std::vector<Selectable*> clicked;
+    mouse->onClickObject.Add([&](Selectable* s, Vec3) { clicked.push_back(s); });
+    Input::SetScreenSize(cam->PixelWidth(), cam->PixelHeight());
+    world->Seconds(1.5f);  // the black panel of the scene start has faded out
+    Vec3 at = cam->WorldToScreenPoint(wood->GetTransform().Position() + Vec3(0, 0.2f, 0));
+    ASSERT_GT(at.z, 0.f);
+    Input::TouchDown(1, {at.x, at.y});
+    world->Frames(1);
+    Input::TouchUp(1);
+    world->Frames(1);
+    EXPECT_TRUE(mouse->IsInRaycast(wood));
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], wood->GetComponent<Selectable>());
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    EXPECT_TRUE(pc->auto_move);
+    EXPECT_LT(glm::distance(pc->auto_move_target, wood->GetTransform().Position()), 1e-3f);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "actions/MAction.h"
 #include "data/GroupData.h"
 #include "data/ItemData.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Template.h"
 #include "engine/core/Scene.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
 #include "support/TestWorld.h"
@@ -46,6 +49,14 @@ const char* kFiles[][2] = {
       "children": [{"name": "Trunk", "components": [{"$type": "BoxCollider", "size": [0.4, 2, 0.4]},
                                                     {"$type": "MeshFilter", "primitive": "Cylinder"},
                                                     {"$type": "MeshRenderer"}]}]})"},
+    {"Templates/Camp.json", R"({"$type": "Template", "name": "Camp", "components": [
+        {"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer"}, {"$type": "AudioSource"},
+        {"$type": "CanvasGroup"}, {"$type": "Destructible", "hp": 5}, {"$type": "Selectable"}]})"},
+    {"Templates/Firepit.json", R"({"$type": "Template", "components": [{"$type": "Selectable"}], "children": [
+        {"name": "Logs", "components": [{"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer"}]},
+        {"name": "Flames", "active": false,
+         "components": [{"$type": "MeshFilter", "primitive": "Sphere"}, {"$type": "MeshRenderer"}]},
+        {"name": "Glow", "components": [{"$type": "MeshFilter", "primitive": "Sphere"}, {"$type": "MeshRenderer"}]}]})"},
     {"Materials/outline.json", R"({"$type": "Material", "color": [1, 1, 0]})"},
     {"Scenes/Test.json", R"({"$type": "Scene", "objects": [
         {"name": "Data", "components": [{"$type": "TheData"}]},
@@ -145,6 +156,30 @@ TEST_F(WorldObjectsTest, culled_objects_are_found_by_no_query_yet_stay_listed_an
     keep->SetActive(false, false);
     EXPECT_TRUE(keep->IsActive());
     EXPECT_EQ(Selectable::GetByUID(""), nullptr);  // objects without an id do not match ""
+}
+
+TEST_F(WorldObjectsTest, culling_switches_off_the_game_components_of_the_object_and_leaves_engine_parts_on) {
+    const Template* camp = world->GetEngine().Content().Get<Template>("Templates/Camp");
+    ASSERT_NE(camp, nullptr);
+    SceneObject* from_content = camp->Instantiate(GetScene(), Vec3(40, 0, 0), Quat(1, 0, 0, 0));
+    SceneObject* made = GetScene().CreateObject("made");  // made in code
+    made->AddComponent<MeshRenderer>();
+    made->AddComponent<AudioSource>();
+    made->AddComponent<CanvasGroup>();
+    made->AddComponent<Destructible>();
+    made->AddComponent<Selectable>();
+    for (SceneObject* o : {from_content, made}) {
+        ASSERT_NE(o, nullptr);
+        Selectable* s = o->GetComponent<Selectable>();
+        s->SetActive(false, false);
+        EXPECT_TRUE(o->ActiveSelf()) << o->Name();
+        EXPECT_FALSE(o->GetComponent<Destructible>()->Enabled()) << o->Name();
+        EXPECT_TRUE(o->GetComponent<MeshRenderer>()->Enabled()) << o->Name();
+        EXPECT_TRUE(o->GetComponent<AudioSource>()->Enabled()) << o->Name();
+        EXPECT_TRUE(o->GetComponent<CanvasGroup>()->Enabled()) << o->Name() << ": no list of exceptions names it";
+        s->SetActive(true, false);
+        EXPECT_TRUE(o->GetComponent<Destructible>()->Enabled()) << o->Name();
+    }
 }
 
 // Actions whose condition a test sets.
@@ -348,6 +383,18 @@ TEST_F(WorldObjectsTest, a_hit_during_a_shake_keeps_the_first_centre_and_the_obj
     EXPECT_LT(Math::Distance(oak->GetTransform().Position(), start), 0.01f);
 }
 
+TEST_F(WorldObjectsTest, separate_hits_leave_the_object_exactly_where_it_stood) {
+    Destructible* oak = Oak();
+    const Vec3 start = oak->GetTransform().Position();
+    oak->hp = 100000;
+    for (int hit = 0; hit < 100; ++hit) {
+        oak->TakeDamage(1);
+        world->Seconds(1.f);
+        ASSERT_FALSE(oak->IsShaking()) << hit;
+        ASSERT_EQ(oak->GetTransform().Position(), start) << "after hit " << hit;
+    }
+}
+
 TEST_F(WorldObjectsTest, kill_in_does_nothing_once_the_object_is_gone) {
     Destructible* oak = Oak();
     int deaths = 0;
@@ -429,6 +476,24 @@ TEST_F(WorldObjectsTest, the_outline_copies_only_meshes_and_follows_the_hover_st
     EXPECT_EQ(Selectable::GetAll().size(), selectables + 1);  // no phantom selectables
     world->Frames(5);
     EXPECT_EQ(copy->GetTransform().Children().size(), 2u);  // Trunk and one outline, not one per frame
+}
+
+TEST_F(WorldObjectsTest, the_outline_copies_only_active_enabled_renderers) {
+    auto* pit = world->GetEngine().Content().Get<Template>("Templates/Firepit");
+    ASSERT_NE(pit, nullptr);
+    SceneObject* copy = pit->Instantiate(GetScene(), {0, 0, 45}, Math::kIdentity);
+    Selectable* s = copy->GetComponent<Selectable>();
+    s->generate_outline = true;
+    s->outline_material = world->GetEngine().Content().Get<Material>("Materials/outline");
+    SceneObject* glow = GetScene().FindObject("Glow");
+    ASSERT_NE(glow, nullptr);
+    glow->GetComponent<MeshRenderer>()->SetEnabled(false);
+    world->Frames(2);
+    SceneObject* outline = s->outline.Get();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(outline->GetTransform().Children().empty()) << "only the logs are outlined";
+    EXPECT_TRUE(outline->GetComponent<MeshFilter>()->GetMesh() ==
+                GetScene().FindObject("Logs")->GetComponent<MeshFilter>()->GetMesh());
 }
 
 }  // namespace
