@@ -1,6 +1,14 @@
-// Navigation mesh build time at scene start: a 200 x 200 m floor with 300 obstacles.
+// Navigation mesh: the build of a 200 x 200 m floor with 300 obstacles (cold and from the
+// cache), an obstacle added and removed, and a path across it next to a bare Detour query on
+// the same mesh.
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <random>
+#include <thread>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Scene.h"
@@ -9,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace Tarnwick;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,23 +46,41 @@ void FillScene(Scene& scene, int obstacles) {
     }
 }
 
+fs::path CacheDir() {
+    return fs::temp_directory_path() / ("tarnwick-bench-nav-" + std::to_string(::getpid()));
+}
+
 void BM_NavMeshBuild200mWith300Obstacles(benchmark::State& state) {
     Scene scene("Bench");
     FillScene(scene, 300);
-    NavMeshBuildSettings settings;
     NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
     for (auto _ : state) {
-        bool ok = nav.Build(settings);
+        bool ok = nav.Build(NavMeshBuildSettings{});
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("build failed");
     }
 }
 BENCHMARK(BM_NavMeshBuild200mWith300Obstacles)->Unit(benchmark::kMillisecond);
 
+void BM_NavMeshLoad200mWith300ObstaclesFromTheCache(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder(CacheDir());
+    nav.Build(NavMeshBuildSettings{});
+    for (auto _ : state) {
+        bool ok = nav.Build(NavMeshBuildSettings{});
+        if (!ok || !nav.LoadedFromCache()) state.SkipWithError("not loaded from the cache");
+    }
+}
+BENCHMARK(BM_NavMeshLoad200mWith300ObstaclesFromTheCache)->Unit(benchmark::kMillisecond);
+
 void BM_NavMeshAddAndRemoveObstacle(benchmark::State& state) {
     Scene scene("Bench");
     FillScene(scene, 300);
     NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
     nav.Build(NavMeshBuildSettings{});
     for (auto _ : state) {
         auto id = nav.AddBoxObstacle({{10, -1, 10}, {13, 2, 13}});
@@ -64,19 +91,119 @@ void BM_NavMeshAddAndRemoveObstacle(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshAddAndRemoveObstacle)->Unit(benchmark::kMillisecond);
 
+void BM_NavMeshRemoveBuiltInCollider(benchmark::State& state) {
+    // A felled tree: the tiles under it are rasterised again without it, then with it.
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
+    nav.Build(NavMeshBuildSettings{});
+    PhysicsWorld& physics = scene.GetSystem<PhysicsWorld>();
+    Collider* tree = nullptr;
+    for (Collider* c : physics.Colliders())
+        if (dynamic_cast<CapsuleCollider*>(c)) tree = c;
+    for (auto _ : state) {
+        tree->GetSceneObject().SetActive(false);
+        nav.Update();
+        tree->GetSceneObject().SetActive(true);
+        nav.Update();
+    }
+}
+BENCHMARK(BM_NavMeshRemoveBuiltInCollider)->Unit(benchmark::kMillisecond);
+
+const Vec3 kFrom{-90, 0, -90}, kTo{90, 0, 90};
+
 void BM_NavMeshPathAcrossTheScene(benchmark::State& state) {
     Scene scene("Bench");
     FillScene(scene, 300);
     NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
     nav.Build(NavMeshBuildSettings{});
     NavPath path;
     for (auto _ : state) {
-        nav.CalculatePath({-90, 0, -90}, {90, 0, 90}, 1, path);
+        nav.CalculatePath(kFrom, kTo, 1, path);
         benchmark::DoNotOptimize(path.corners.data());
     }
+    state.counters["corners"] = static_cast<double>(path.corners.size());
 }
 BENCHMARK(BM_NavMeshPathAcrossTheScene)->Unit(benchmark::kMicrosecond);
 
+// The same search straight on Detour: nearest polygons, path, straight path.
+void BM_DetourPathAcrossTheScene(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
+    nav.Build(NavMeshBuildSettings{});
+    dtNavMeshQuery q;
+    q.init(nav.DetourMesh(), 2048);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    float ext[3] = {2, 4, 2}, a[3] = {kFrom.x, kFrom.y, kFrom.z}, b[3] = {kTo.x, kTo.y, kTo.z};
+    dtPolyRef polys[512], refs[256];
+    float straight[256 * 3];
+    unsigned char flags[256];
+    int corners = 0;
+    for (auto _ : state) {
+        dtPolyRef s = 0, e = 0;
+        float sp[3], ep[3];
+        q.findNearestPoly(a, ext, &filter, &s, sp);
+        q.findNearestPoly(b, ext, &filter, &e, ep);
+        int n = 0;
+        q.findPath(s, e, sp, ep, &filter, polys, &n, 512);
+        q.findStraightPath(sp, ep, polys, n, straight, flags, refs, &corners, 256, 0);
+        benchmark::DoNotOptimize(straight);
+    }
+    state.counters["corners"] = corners;
+}
+BENCHMARK(BM_DetourPathAcrossTheScene)->Unit(benchmark::kMicrosecond);
+
+void BM_NavMeshPathOnOnePolygon(benchmark::State& state) {
+    // An animal standing at its target asks again every step.
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
+    nav.Build(NavMeshBuildSettings{});
+    NavPath path;
+    Vec3 at{-40.f, 0, 60.f};
+    nav.SamplePosition(at, 1, at);
+    for (auto _ : state) {
+        nav.CalculatePath(at, at + Vec3(0.1f, 0, 0), 1, path);
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+}
+BENCHMARK(BM_NavMeshPathOnOnePolygon)->Unit(benchmark::kMicrosecond);
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> t;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) t[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+    auto& t = c.t;
+    std::printf("navigation mesh build, 200 x 200 m, 300 obstacles, %u cores: %.1f ms (aim: under 40 ms)\n",
+                std::thread::hardware_concurrency(), t["BM_NavMeshBuild200mWith300Obstacles"]);
+    std::printf("the same from the cache: %.1f ms\n", t["BM_NavMeshLoad200mWith300ObstaclesFromTheCache"]);
+    std::printf("obstacle added and removed, both rebuilds: %.2f ms (aim: under 5 ms each)\n",
+                t["BM_NavMeshAddAndRemoveObstacle"]);
+    std::printf("built-in tree removed and back, both rebuilds: %.2f ms\n", t["BM_NavMeshRemoveBuiltInCollider"]);
+    double ours = t["BM_NavMeshPathAcrossTheScene"], bare = t["BM_DetourPathAcrossTheScene"];
+    if (ours > 0 && bare > 0)
+        std::printf("path across: %.1f us, bare Detour %.1f us: %.2fx (aim: at most 1.1x)\n", ours, bare, ours / bare);
+    std::printf("path on one polygon: %.2f us\n", t["BM_NavMeshPathOnOnePolygon"]);
+    std::error_code ec;
+    fs::remove_all(CacheDir(), ec);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Template.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -66,6 +67,7 @@ void RegisterEngineTypes() {
     r.AddComponent<Rigidbody>("Rigidbody");
     r.AddComponent<NavMeshSettings>("NavMeshSettings");
     r.AddComponent<NavMeshSource>("NavMeshSource");
+    r.AddComponent<NavMeshObstacle>("NavMeshObstacle");
     // Interface
     r.AddComponent<RectTransform>("RectTransform");
     r.AddComponent<Canvas>("Canvas");

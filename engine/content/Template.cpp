@@ -307,6 +307,30 @@ SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Qua
     return obj;
 }
 
+namespace {
+// The instance chain is cut where Instantiate cuts it (a cycle is a content error of its own).
+constexpr int kMaxInstanceDepth = 32;
+}  // namespace
+
+bool Template::RootHasComponent(std::string_view type_name) const {
+    const TemplateNode* node = &root_;
+    for (int depth = 0; node && depth <= kMaxInstanceDepth; ++depth) {
+        for (auto& c : node->components)
+            if (c.type && (c.type->name == type_name || c.type->base == type_name)) return true;
+        node = node->instance ? &node->instance->Root() : nullptr;
+    }
+    return false;
+}
+
+Quat Template::RootRotation() const {
+    const TemplateNode* node = &root_;
+    for (int depth = 0; depth <= kMaxInstanceDepth; ++depth) {
+        if (node->has_rotation || !node->instance) return node->rotation;
+        node = &node->instance->Root();
+    }
+    return node->rotation;
+}
+
 SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
     TemplateBuilder builder(scene, SourceFile(), Store());
     SceneObject* obj = builder.Build(root_, parent);

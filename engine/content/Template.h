@@ -94,6 +94,13 @@ public:
     static void Describe(Fields<Template>&) {}
 
     const TemplateNode& Root() const { return root_; }
+    // Whether the root object of a copy carries a component of this registered type (or of a
+    // type registered with it as base): the root's own components and, when the root instances
+    // another template, that template's root, followed as Instantiate follows it.
+    bool RootHasComponent(std::string_view type_name) const;
+    // The rotation a copy's root gets from its template (an instancing root without its own
+    // rotation keeps the instanced template's).
+    Quat RootRotation() const;
     // A fresh copy at a world position and rotation, optionally under a parent.
     SceneObject* Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr) const;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "engine/core/Bounds.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/SceneSystem.h"
+
+class dtNavMesh;
 
 namespace Tarnwick {
 
@@ -53,9 +56,15 @@ struct NavGeometry {
     std::vector<uint8_t> areas;  // one per triangle
 };
 
-// The navigation mesh of one scene, tiled over Detour's tile cache so that obstacles can be
+// The navigation mesh of one scene, in tiles of tile-cache layers so that obstacles can be
 // added and removed later, rebuilding only the tiles they touch. Area i of the mesh is
 // selected by bit i of an area mask.
+//
+// After the build it follows the scene's static solid colliders: one that appears, moves,
+// changes shape or disappears updates the mesh at the end of the frame, as a carved obstacle
+// (upright boxes, spheres and capsules) or by rebuilding the tiles it touches (anything else,
+// and every collider that was part of the build). Colliders under a NavMeshObstacle with
+// carve off take no part.
 class NavMesh : public SceneSystem {
 public:
     using ObstacleId = uint32_t;
@@ -64,14 +73,25 @@ public:
     ~NavMesh() override;
 
     // Builds from the scene's static solid colliders (walkable ones are the floor, the
-    // others obstacles). False when there is nothing walkable or the build failed.
+    // others obstacles), or loads the tiles cached from an earlier build of the same geometry
+    // and settings. False when there is nothing walkable or the build failed (logged, naming
+    // the scene, when there was something walkable).
     bool Build(const NavMeshBuildSettings& settings);
+    // Builds from the given geometry (no cache, no collider tracking).
     bool Build(const NavMeshBuildSettings& settings, const NavGeometry& geometry);
     // Remembers settings to build with at the next query or frame end.
     void RequestBuild(const NavMeshBuildSettings& settings);
     bool IsBuilt() const;
     const NavMeshBuildSettings& Settings() const { return settings_; }
     static NavGeometry CollectGeometry(Scene& scene, const NavMeshBuildSettings& settings);
+    // Folder of the build cache (one file per scene); empty turns caching off. Defaults to
+    // "navmesh" in the data folder.
+    void SetCacheFolder(std::filesystem::path folder) { cache_folder_ = std::move(folder); }
+    const std::filesystem::path& CacheFolder() const { return cache_folder_; }
+    // True when the last Build(settings) loaded its tiles from the cache.
+    bool LoadedFromCache() const;
+    // The Detour mesh, for tools and benchmarks (nullptr before a build).
+    const dtNavMesh* DetourMesh() const;
 
     // Synchronous search for a path between two points over the areas in area_mask.
     // Returns true when the search found polygons (check status for complete).
@@ -80,11 +100,15 @@ public:
     bool SamplePosition(const Vec3& point, int area_mask, Vec3& out);
 
     // Obstacles carve the mesh; changes take effect at the end of the frame (or Update()).
-    // 0 means the obstacle could not be added.
+    // The shapes given are the solid thing: the carve is widened by the agent radius, as the
+    // build widens static colliders. 0 means the obstacle could not be added.
     ObstacleId AddBoxObstacle(const Bounds& box);
+    // A box turned by y_radians about the up axis.
+    ObstacleId AddBoxObstacle(const Vec3& center, const Vec3& half_extents, float y_radians);
     ObstacleId AddCylinderObstacle(const Vec3& base, float radius, float height);
     bool RemoveObstacle(ObstacleId id);
-    // Rebuilds the tiles touched by obstacle changes. True when everything is up to date.
+    // Applies collider and obstacle changes, rebuilding the tiles they touch.
+    // True when everything is up to date.
     bool Update();
 
     void FrameEnd() override;
@@ -92,9 +116,12 @@ public:
 private:
     struct Impl;
     void EnsureBuilt();
+    bool BuildFrom(const NavMeshBuildSettings& settings, const NavGeometry& geometry, bool from_scene);
+    void ApplyColliderChanges();
     std::unique_ptr<Impl> impl_;
     NavMeshBuildSettings settings_;
     bool build_pending_ = false;
+    std::filesystem::path cache_folder_;
 };
 
 // Scene content: the drawn meshes of its object (and, with include_children, of its

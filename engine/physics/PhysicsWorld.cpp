@@ -85,11 +85,13 @@ void PhysicsWorld::Register(Collider& c) {
     c.entry_ = e.get();
     impl_->colliders.push_back(std::move(e));
     topology_dirty_ = true;
+    NoteColliderChange(c);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
+    NoteColliderChange(c);
     DetachCollider(*e);
     for (auto it = touching_.begin(); it != touching_.end();) {
         if (it->first == e || it->second == e) {
@@ -137,6 +139,22 @@ void PhysicsWorld::MarkShapeChanged(Collider& c) {
     if (!c.entry_) return;
     c.entry_->dirty = true;
     topology_dirty_ = true;
+    NoteColliderChange(c);
+}
+
+void PhysicsWorld::RecordColliderChanges(bool on) {
+    record_changes_ = on;
+    if (!on) changes_.clear();
+}
+
+void PhysicsWorld::NoteColliderChange(Collider& c) {
+    if (record_changes_) changes_.push_back({&c, Ref<Collider>(&c)});
+}
+
+std::vector<ColliderChange> PhysicsWorld::TakeColliderChanges() {
+    std::vector<ColliderChange> out;
+    out.swap(changes_);
+    return out;
 }
 
 std::vector<Collider*> PhysicsWorld::Colliders() const {
@@ -379,6 +397,7 @@ void PhysicsWorld::SyncTransforms() {
         if (!c) continue;
         const Transform& t = c->GetTransform();
         if (t.ChangeStamp() == e.stamp) continue;
+        NoteColliderChange(*c);
         if (t.LossyScale() != e.scale || !e.moving) {
             // Re-added as a moving (kinematic) object, with its shape at the new scale.
             impl_->world.removeCollisionObject(e.object.get());

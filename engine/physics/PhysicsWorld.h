@@ -27,6 +27,13 @@ inline constexpr LayerMask LayerBit(int layer) {
 
 enum class QueryTriggers { Ignore, Include };
 
+// A collider whose registration, shape, trigger flag or standalone placement changed.
+// `collider` is only its address, for bookkeeping: `ref` reads as none once it is destroyed.
+struct ColliderChange {
+    const Collider* collider = nullptr;
+    Ref<Collider> ref;
+};
+
 struct RaycastHit {
     Ref<Collider> collider;
     Vec3 point{0.f};
@@ -83,6 +90,13 @@ public:
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b);
     void MarkTopologyChanged() { topology_dirty_ = true; }
+    // For the navigation mesh: while on, collider changes are recorded for TakeColliderChanges
+    // (a collider may appear more than once). Off drops what is recorded.
+    void RecordColliderChanges(bool on);
+    std::vector<ColliderChange> TakeColliderChanges();
+    // Records a change of c that the physics world itself does not see (what takes part in
+    // the navigation mesh).
+    void NoteColliderChange(Collider& c);
     void MarkShapeChanged(Collider& c);
     void ApplyBodySettings(Rigidbody& b);
     // Brings Bullet in line with the scene (assignments, shapes, moved transforms).
@@ -105,6 +119,8 @@ private:
     bool topology_dirty_ = false;
     uint64_t synced_stamp_ = ~0ull;
     std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
+    bool record_changes_ = false;
+    std::vector<ColliderChange> changes_;
 };
 
 }  // namespace Tarnwick

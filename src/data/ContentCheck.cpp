@@ -43,15 +43,10 @@ void CheckRanged(const ItemData& weapon, const std::vector<const ItemData*>& ite
     if (!any) out.push_back(At(weapon) + "is ranged but no item is in its projectile_group");
 }
 
+// The shape of the template itself is checked when the item loads.
 void CheckDroppable(const ItemData& item, std::vector<std::string>& out) {
     if (item.CanBeBuilt()) return;  // a kit is built where it is dropped
-    if (!item.item_prefab) {
-        out.push_back(At(item) + "has no item_prefab: it could not lie on the ground");
-        return;
-    }
-    const TemplateNode& root = item.item_prefab->Root();
-    if (!HasComponent(root, "UniqueID") || !HasComponent(root, "Selectable") || !HasComponent(root, "Item"))
-        out.push_back(At(item) + "has an item_prefab without UniqueID, Selectable and Item at its root");
+    if (!item.item_prefab) out.push_back(At(item) + "has no item_prefab: it could not lie on the ground");
 }
 
 void CheckKit(const ItemData& item, std::vector<std::string>& out) {

@@ -306,7 +306,7 @@ TEST(PreferencesTest, values_persist_across_runs_in_the_data_folder) {
         Preferences::DeleteKey("last_save");
         EXPECT_FALSE(Preferences::HasKey("last_save"));
     }
-    EXPECT_FALSE(std::filesystem::exists(data.Path() / "prefs.json.tmp"));
+    EXPECT_EQ(TempFilesIn(data.Path()), 0);
     Preferences::Reload();
 }
 

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <filesystem>
+
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/MeshFilter.h"
 #include "support/PhysicsScene.h"
 #include "support/TestWorld.h"
@@ -17,6 +24,18 @@ struct NavFixture : ::testing::Test {
         float len = 0.f;
         for (size_t i = 1; i < pts.size(); ++i) len += glm::distance(pts[i - 1], pts[i]);
         return len;
+    }
+    // True when the path from z = 5 to z = -5 goes straight through x = 0.
+    bool Straight() {
+        NavPath p;
+        return nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, p) && p.status == NavPathStatus::Complete &&
+               p.corners.size() == 2u;
+    }
+    // Distance from a point to the nearest point of the mesh (large when nothing is near).
+    float Clearance(const Vec3& p) {
+        Vec3 snapped;
+        if (!nav().SamplePosition(p, 1, snapped)) return 1e9f;
+        return glm::length(Math::Flat(snapped - p));
     }
     // True when the segment a-b crosses the line z = 0 between x = -half and half.
     static bool CrossesWall(const Vec3& a, const Vec3& b, float half) {
@@ -186,6 +205,308 @@ TEST_F(NavFixture, SceneContentBuildsTheMeshAtSceneStart) {
     Vec3 snapped;
     ASSERT_TRUE(nm->SamplePosition({0, 0, 0}, 1, snapped));
     EXPECT_GT(glm::length(Math::Flat(snapped)), 1.2f) << "the rock and the agent radius keep its centre free";
+}
+
+// Static solid colliders that appear, move, change or go after the build update the mesh at
+// the end of the frame; those that were part of the build free their place when they go.
+TEST_F(NavFixture, StaticCollidersThatChangeAfterTheBuildUpdateTheMesh) {
+    struct Case {
+        const char* what;
+        bool at_build;                      // present when the mesh is built
+        std::function<SceneObject*(Scene&)> make;
+        std::function<void(Scene&, SceneObject*)> change;  // after the build; the wall is gone
+    };
+    auto wall = [](Scene& s) { return &AddBox(s, "Wall", {0, 1, 0}, {8, 2, 0.5f})->GetSceneObject(); };
+    auto destroy = [](Scene& s, SceneObject* o) { s.Destroy(o); };
+    auto disable = [](Scene&, SceneObject* o) { o->SetActive(false); };
+    auto move_away = [](Scene&, SceneObject* o) { o->GetTransform().SetPosition({0, 1, 30}); };
+    auto make_trigger = [](Scene&, SceneObject* o) { o->GetComponent<Collider>()->SetTrigger(true); };
+    Case cases[] = {
+        {"built-in wall destroyed", true, wall, destroy},
+        {"built-in wall switched off", true, wall, disable},
+        {"built-in wall moved away", true, wall, move_away},
+        {"built-in wall made a trigger", true, wall, make_trigger},
+        {"added wall destroyed", false, wall, destroy},
+        {"added turned wall moved away", false,
+         [](Scene& s) {
+             SceneObject* o = &AddBox(s, "Wall", {0, 1, 0}, {0.5f, 2, 8})->GetSceneObject();
+             o->GetTransform().SetRotation(Math::Euler({0, 90, 0}));
+             return o;
+         },
+         move_away},
+        {"added tilted wall destroyed", false,
+         [](Scene& s) {
+             SceneObject* o = &AddBox(s, "Wall", {0, 1, 0}, {8, 2.5f, 0.5f})->GetSceneObject();
+             o->GetTransform().SetRotation(Math::Euler({10, 0, 0}));
+             return o;
+         },
+         destroy},
+        {"added mesh wall destroyed", false,
+         [](Scene& s) {
+             SceneObject* o = s.CreateObject("Wall");
+             o->GetTransform().SetPosition({0, 0, 0});
+             auto* m = o->AddComponent<MeshCollider>();
+             m->vertices = {{-4, -1, -0.25f}, {4, -1, -0.25f}, {4, 2, -0.25f}, {-4, 2, -0.25f},
+                            {-4, -1, 0.25f},  {4, -1, 0.25f},  {4, 2, 0.25f},  {-4, 2, 0.25f}};
+             m->triangles = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                             3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
+             m->Refresh();
+             return o;
+         },
+         destroy},
+        {"added post destroyed", false,
+         [](Scene& s) {
+             SceneObject* o = s.CreateObject("Post");
+             o->GetTransform().SetPosition({0, 1, 0});
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->radius = 3.f;
+             c->height = 6.f;
+             c->Refresh();
+             return o;
+         },
+         destroy},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        Scene& s = w.GetScene();
+        NavMesh& nm = s.GetSystem<NavMesh>();
+        AddFloor(s, 20.f);
+        SceneObject* o = c.at_build ? c.make(s) : nullptr;
+        ASSERT_TRUE(nm.Build(NavMeshBuildSettings{})) << c.what;
+        if (!o) {
+            o = c.make(s);
+            w.Frames(1);
+        }
+        NavPath around;
+        ASSERT_TRUE(nm.CalculatePath({0, 0, 5}, {0, 0, -5}, 1, around)) << c.what;
+        EXPECT_GE(around.corners.size(), 3u) << c.what << ": the wall is in the mesh";
+        for (size_t i = 1; i < around.corners.size(); ++i)
+            EXPECT_FALSE(CrossesWall(around.corners[i - 1], around.corners[i], 3.5f)) << c.what;
+        c.change(s, o);
+        w.Frames(2);
+        NavPath straight;
+        ASSERT_TRUE(nm.CalculatePath({0, 0, 5}, {0, 0, -5}, 1, straight)) << c.what;
+        EXPECT_EQ(straight.corners.size(), 2u) << c.what << ": its place is free again";
+    }
+}
+
+TEST_F(NavFixture, AWallMovedAcrossThePathBlocksItAtItsNewPlace) {
+    AddFloor(scene(), 20.f);
+    SceneObject* w = &AddBox(scene(), "Wall", {0, 1, 7}, {8, 2, 0.5f})->GetSceneObject();
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    EXPECT_TRUE(Straight());
+    w->GetTransform().SetPosition({0, 1, 0});
+    world.Frames(1);
+    EXPECT_FALSE(Straight());
+    EXPECT_LT(Clearance({0, 0, 7}), 0.01f) << "the old place is free";
+}
+
+TEST_F(NavFixture, CarvesMadeAfterTheBuildAreWidenedByTheAgentRadiusLikeBuiltOnes) {
+    // The same rock and post, once in the build and once added later: the mesh keeps the same
+    // distance from them.
+    auto place = [](Scene& s, float x) {
+        AddBox(s, "Rock", {x, 1, 0}, {2, 2, 2});
+        AddSphere(s, "Boulder", {x, 0.5f, 6}, 1.f);
+    };
+    NavMeshBuildSettings settings;
+    settings.agent_radius = 0.8f;
+    TestWorld built, added;
+    for (TestWorld* w : {&built, &added}) AddFloor(w->GetScene(), 20.f);
+    place(built.GetScene(), 0);
+    ASSERT_TRUE(built.GetScene().GetSystem<NavMesh>().Build(settings));
+    ASSERT_TRUE(added.GetScene().GetSystem<NavMesh>().Build(settings));
+    place(added.GetScene(), 0);
+    added.Frames(1);
+    NavMesh::ObstacleId by_call = added.GetScene().GetSystem<NavMesh>().AddBoxObstacle({{-1, 0, -7}, {1, 2, -5}});
+    ASSERT_NE(by_call, 0u);
+    added.GetScene().GetSystem<NavMesh>().Update();
+    auto clearance = [](TestWorld& w, Vec3 p) {
+        Vec3 snapped;
+        if (!w.GetScene().GetSystem<NavMesh>().SamplePosition(p, 1, snapped)) return 1e9f;
+        return glm::length(Math::Flat(snapped - p));
+    };
+    // Just outside the solid shape, inside the agent's radius.
+    for (Vec3 p : {Vec3(1.3f, 0, 0), Vec3(0, 0, 1.3f), Vec3(1.4f, 0, 6), Vec3(0, 0, 7.3f)}) {
+        float b = clearance(built, p), a = clearance(added, p);
+        EXPECT_GT(b, 0.3f) << p.x << "," << p.z;
+        EXPECT_NEAR(a, b, 0.3f) << p.x << "," << p.z;
+    }
+    EXPECT_GT(clearance(added, {1.3f, 0, -6}), 0.3f) << "an obstacle added by a call is widened too";
+}
+
+TEST_F(NavFixture, ObjectsThatMustNotCarveTakeNoPartAndGhostsCarveOnceSolid) {
+    AddFloor(scene(), 20.f);
+    BoxCollider* plant = AddBox(scene(), "Plant", {0, 1, 0}, {8, 2, 0.5f});
+    plant->GetSceneObject().AddComponent<NavMeshObstacle>()->carve = false;
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    EXPECT_TRUE(Straight()) << "not in the build";
+
+    BoxCollider* ghost = AddBox(scene(), "Ghost", {0, 1, 1}, {8, 2, 0.5f});
+    ghost->SetTrigger(true);
+    SceneObject* spot = scene().CreateObject("DigSpot");
+    spot->AddComponent<NavMeshObstacle>()->carve = false;
+    AddBox(scene(), "Mound", {0, 1, -1}, {8, 2, 0.5f}, 0, false, spot);
+    world.Frames(1);
+    EXPECT_TRUE(Straight()) << "a trigger and a child of a non-carving object do not carve";
+
+    ghost->SetTrigger(false);  // the construction is finished
+    world.Frames(1);
+    EXPECT_FALSE(Straight());
+    scene().Destroy(&ghost->GetSceneObject());
+    world.Frames(2);
+    EXPECT_TRUE(Straight());
+
+    plant->GetSceneObject().GetComponent<NavMeshObstacle>()->SetCarve(true);
+    world.Frames(1);
+    EXPECT_FALSE(Straight()) << "carving switched on at run time";
+}
+
+TEST_F(NavFixture, AShakeDoesNotRebuildButTheEndOfItLeavesTheCarveInPlace) {
+    AddFloor(scene(), 20.f);
+    SceneObject* rock = &AddBox(scene(), "Rock", {0, 1, 0}, {8, 2, 0.5f})->GetSceneObject();
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    for (int i = 0; i < 6; ++i) {
+        rock->GetTransform().SetPosition({0.05f * (i % 2 ? 1 : -1), 1, 0.05f});
+        world.Frames(1);
+        EXPECT_FALSE(Straight()) << "frame " << i;
+    }
+}
+
+// Huge numbers in content must not overflow the tile arithmetic: the build fails with an
+// error that names the scene.
+TEST_F(NavFixture, HugeGeometryFailsTheBuildWithAnErrorNamingTheScene) {
+    struct Case {
+        const char* collider;
+    } cases[] = {
+        {R"({"$type": "CapsuleCollider", "radius": 0.5, "height": 1e30})"},
+        {R"({"$type": "CapsuleCollider", "radius": 0.5, "height": 1e30, "direction": "X"})"},
+        {R"({"$type": "BoxCollider", "size": [1e30, 1, 1e30]})"},
+        {R"({"$type": "BoxCollider", "size": [3e9, 1, 1], "walkable": true})"},
+        {R"({"$type": "SphereCollider", "radius": 1e25})"},
+    };
+    for (const Case& c : cases) {
+        TempDir content;
+        content.Write("Scenes/Huge.json", std::string(R"({"$type": "Scene", "objects": [
+            {"name": "Nav", "components": [{"$type": "NavMeshSettings"}]},
+            {"name": "Ground", "position": [0, -0.5, 0],
+             "components": [{"$type": "BoxCollider", "size": [16, 1, 16], "walkable": true}]},
+            {"name": "Tree", "components": [)") + c.collider + "]}]}");
+        TestWorld w(content.Path());
+        ASSERT_TRUE(w.LoadContent());
+        LogCapture log;
+        ASSERT_TRUE(w.GetEngine().LoadScene("Huge")) << c.collider;
+        w.Frames(1);
+        NavMesh* nm = w.GetScene().FindSystem<NavMesh>();
+        ASSERT_NE(nm, nullptr);
+        EXPECT_FALSE(nm->IsBuilt()) << c.collider;
+        EXPECT_TRUE(log.Contains("navigation mesh of scene 'Huge'")) << c.collider;
+    }
+}
+
+TEST_F(NavFixture, ASecondBuildOfTheSameSceneLoadsTheCacheAndAnythingElseBuilds) {
+    TempDir cache;
+    auto make = [&](TestWorld& w, float wall_x) {
+        AddFloor(w.GetScene(), 40.f);
+        AddBox(w.GetScene(), "Wall", {wall_x, 1, 0}, {12, 2, 0.5f});
+        w.GetScene().GetSystem<NavMesh>().SetCacheFolder(cache.Path());
+        return &w.GetScene().GetSystem<NavMesh>();
+    };
+    auto path = [](NavMesh& nm) {
+        NavPath p;
+        nm.CalculatePath({0, 0, 5}, {0, 0, -5}, 1, p);
+        return p.corners;
+    };
+    TestWorld first;
+    NavMesh* a = make(first, 0);
+    ASSERT_TRUE(a->Build(NavMeshBuildSettings{}));
+    EXPECT_FALSE(a->LoadedFromCache());
+    std::vector<Vec3> built = path(*a);
+    ASSERT_GE(built.size(), 3u);
+
+    TestWorld second;
+    NavMesh* b = make(second, 0);
+    ASSERT_TRUE(b->Build(NavMeshBuildSettings{}));
+    EXPECT_TRUE(b->LoadedFromCache());
+    EXPECT_EQ(path(*b), built);
+    // A loaded mesh still follows its colliders.
+    second.GetScene().Destroy(second.GetScene().FindObject("Wall"));
+    second.Frames(2);
+    EXPECT_EQ(path(*b).size(), 2u);
+
+    NavMeshBuildSettings other;
+    other.agent_radius = 0.3f;
+    TestWorld third;
+    NavMesh* c = make(third, 0);
+    ASSERT_TRUE(c->Build(other));
+    EXPECT_FALSE(c->LoadedFromCache()) << "other settings";
+    TestWorld fourth;
+    NavMesh* d = make(fourth, 3);
+    ASSERT_TRUE(d->Build(NavMeshBuildSettings{}));
+    EXPECT_FALSE(d->LoadedFromCache()) << "other geometry";
+    ASSERT_TRUE(d->Build(NavMeshBuildSettings{}));
+    EXPECT_TRUE(d->LoadedFromCache());
+}
+
+TEST_F(NavFixture, ADamagedCacheFileIsRefusedAndTheMeshBuilt) {
+    TempDir cache;
+    AddFloor(scene(), 40.f);
+    AddBox(scene(), "Wall", {0, 1, 0}, {12, 2, 0.5f});
+    nav().SetCacheFolder(cache.Path());
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    NavPath reference;
+    ASSERT_TRUE(nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, reference));
+    std::filesystem::path file;
+    for (auto& e : std::filesystem::directory_iterator(cache.Path())) file = e.path();
+    ASSERT_FALSE(file.empty());
+    std::string good;
+    ASSERT_TRUE(Platform::ReadFile(file, good));
+    std::vector<std::string> damaged = {"", "TWNAVCA1", good.substr(0, good.size() / 2), good + "x"};
+    for (size_t at : {size_t{40}, size_t{60}, good.size() / 3, good.size() / 2, good.size() - 8}) {
+        std::string d = good;
+        d[at] = static_cast<char>(d[at] ^ 0x5a);
+        damaged.push_back(d);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        ASSERT_TRUE(Platform::WriteFileAtomic(file, damaged[i]));
+        ASSERT_TRUE(nav().Build(NavMeshBuildSettings{})) << i;
+        NavPath p;
+        ASSERT_TRUE(nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, p)) << i;
+        if (!nav().LoadedFromCache()) EXPECT_EQ(p.corners, reference.corners) << i;
+    }
+}
+
+TEST_F(NavFixture, APathOnOnePolygonIsTheStraightLineDetourWouldGive) {
+    AddFloor(scene(), 20.f);
+    AddBox(scene(), "Wall", {0, 1, 0}, {12, 2, 0.5f});
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    const dtNavMesh* mesh = nav().DetourMesh();
+    ASSERT_NE(mesh, nullptr);
+    dtNavMeshQuery q;
+    ASSERT_TRUE(dtStatusSucceed(q.init(mesh, 256)));
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    struct Case {
+        Vec3 from, to;
+    } cases[] = {{{1, 0, 5}, {2, 0.3f, 6}}, {{3, 0, 5}, {3, 0, 5}}, {{-8, 0, -8}, {-7.5f, 0, -7}}, {{0, 0, 5}, {0, 0, -5}}};
+    for (const Case& c : cases) {
+        float ext[3] = {2, 4, 2}, a[3] = {c.from.x, c.from.y, c.from.z}, b[3] = {c.to.x, c.to.y, c.to.z};
+        dtPolyRef s = 0, e = 0;
+        float sp[3], ep[3];
+        ASSERT_TRUE(dtStatusSucceed(q.findNearestPoly(a, ext, &filter, &s, sp)));
+        ASSERT_TRUE(dtStatusSucceed(q.findNearestPoly(b, ext, &filter, &e, ep)));
+        dtPolyRef polys[64];
+        int n = 0;
+        q.findPath(s, e, sp, ep, &filter, polys, &n, 64);
+        float straight[64 * 3];
+        int corners = 0;
+        q.findStraightPath(sp, ep, polys, n, straight, nullptr, nullptr, &corners, 64, 0);
+        NavPath p;
+        ASSERT_TRUE(nav().CalculatePath(c.from, c.to, 1, p));
+        EXPECT_EQ(p.status, NavPathStatus::Complete);
+        ASSERT_EQ(p.corners.size(), static_cast<size_t>(corners)) << c.from.x << "," << c.from.z;
+        for (int i = 0; i < corners; ++i)
+            EXPECT_EQ(p.corners[i], Vec3(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]));
+    }
 }
 
 }  // namespace
