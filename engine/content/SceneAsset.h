@@ -18,6 +18,8 @@ public:
     void Build(Scene& scene) const;
     // The root objects as read, for content checks that look into settings.
     const std::vector<TemplateNode>& Objects() const { return objects_; }
+    // The objects Build would make, instanced templates included.
+    uint64_t ObjectCount() const;
 
     void Read(const JsonValue& root, ReadContext& ctx) override;
     void OnLoaded(ReadContext& ctx) override;

@@ -56,6 +56,9 @@ struct TemplateNode {
     // instance cycles through `self`. Runs once every template has been read.
     void CheckPaths(ReadContext& ctx, const Template* self) const;
     bool HasPath(std::string_view path) const;
+    // The objects building this node makes, instanced templates included (saturating; counted
+    // from the templates' own counts, so a deep fan-out costs one walk per template).
+    uint64_t CountObjects() const;
 };
 
 // Builds scene objects from nodes: one batch, whose creation steps run together at the end.
@@ -107,11 +110,16 @@ public:
     // A fresh copy with the template's own placement, relative to parent.
     SceneObject* Instantiate(Scene& scene, SceneObject* parent = nullptr) const;
 
+    // The objects one copy makes (see TemplateNode::CountObjects).
+    uint64_t ObjectCount() const;
+
     void Read(const JsonValue& root, ReadContext& ctx) override;
     void OnLoaded(ReadContext& ctx) override;
 
 private:
     TemplateNode root_;
+    mutable uint64_t object_count_ = 0;  // 0: not counted yet
+    mutable bool counting_ = false;      // a count in progress: an instance cycle
     bool checked_ = false;
 };
 

@@ -417,6 +417,16 @@ TEST_F(WorldObjectsTest, stacks_are_taken_whole_or_not_at_all) {
     log->TakeItem();  // a second take in the same frame must not add the stack again
     EXPECT_EQ(Data().CountItemType("wood"), 10);
     EXPECT_TRUE(Data().IsObjectRemoved("log1"));  // a scene-placed item is remembered as taken
+
+    // With room for both, a second take of the same stack in one frame still adds nothing.
+    for (int s = 0; s < PlayerData::inventory_size; ++s) Data().RemoveItemAt(s, 1000);
+    Item* dropped = Item::Create(ItemData::Get("wood"), {3, 0, 3}, 4, 0.f);
+    ASSERT_NE(dropped, nullptr);
+    std::string uid = dropped->GetUID();
+    dropped->TakeItem();
+    dropped->TakeItem();
+    EXPECT_EQ(Data().CountItemType("wood"), 4);
+    EXPECT_EQ(Data().GetDroppedItem(uid), nullptr);
 }
 
 TEST_F(WorldObjectsTest, a_dropped_item_keeps_its_record_durability_and_spoils_into_its_container) {
