@@ -66,6 +66,13 @@ TEST_F(ScriptReplayTest, a_tap_on_the_ground_walks_the_character_to_that_point) 
     EXPECT_GT(glm::dot(moved, right), 2.f);
 }
 
+TEST_F(ScriptReplayTest, a_mouse_click_on_the_ground_walks_the_character_like_a_tap) {
+    Play("1.0 move 900 360\n1.0 click 0\n", 5.f);
+    Vec3 moved = Math::Flat(Position() - start);
+    Vec3 right = Math::Normalized(Math::Flat(TheCamera::GetCamera()->GetTransform().Right()));
+    EXPECT_GT(glm::dot(moved, right), 2.f);
+}
+
 TEST_F(ScriptReplayTest, q_turns_the_camera_around_the_character_and_the_wheel_zooms_it) {
     Play("0.6 key Q 1.0\n", 2.f);
     TheCamera* rig = TheCamera::Get();
