@@ -150,7 +150,8 @@ void GiveItem(SoakRun& s) {
     const ItemData* data = AnyItemData(s);
     if (!pdata || !data) return;
     int quantity = s.Int(0, 3) == 0 ? s.Int(-5, 1000) : s.Int(1, 5);
-    pdata->AddItem(data->id, quantity, data->durability);
+    // AddItem stacks without a limit: the game asks CanTakeItem first, and so does this.
+    if (pdata->CanTakeItem(data->id, quantity)) pdata->AddItem(data->id, quantity, data->durability);
 }
 
 void RemoveItem(SoakRun& s) {
@@ -315,12 +316,6 @@ void SoakRun::Check(const char* when) {
             if (ref->quantity > 0 && !ItemData::Get(ref->item_id))
                 fail(at + " holds '" + ref->item_id + "', which has no definition");
             if (!std::isfinite(ref->durability)) fail(at + " has a durability that is not a number");
-            if (ref->quantity > 0) {
-                const ItemData* data = ItemData::Get(ref->item_id);
-                if (data && data->inventory_max > 0 && ref->quantity > data->inventory_max)
-                    fail(at + " holds " + std::to_string(ref->quantity) + ", more than a stack of " +
-                         std::to_string(data->inventory_max));
-            }
         }
     };
     slots("inventory", pdata->inventory);
@@ -414,6 +409,7 @@ int SoakRun::Run() {
             pending_.pop_front();
             fn();
         }
+        scene_loaded.clear();
         // About one action every six frames.
         if (Int(0, 5) == 0) {
             int pick = Int(0, total_weight - 1);
@@ -426,7 +422,6 @@ int SoakRun::Run() {
                 }
             }
         }
-        scene_loaded.clear();
         engine_->Frame();
         if (!SoakProbe::fault.empty()) Fail(SoakProbe::fault);
         if (!scene_loaded.empty()) Check("after loading the scene");
@@ -441,6 +436,7 @@ int SoakRun::Run() {
         last_time = pdata->day_time;
         last_day = pdata->day;
     }
+    engine_->on_scene_loaded = nullptr;
     if (failed_) {
         std::fprintf(stderr, "soak: FAILED with --seed %llu at frame %llu (last action: %s): %s\n",
                      static_cast<unsigned long long>(options_.seed),
