@@ -5,14 +5,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tarnwick {
 
 class ContentStore;
+class FileSource;
 class Scene;
 
 struct EngineConfig {
-    std::filesystem::path content_dir = "content";
+    std::filesystem::path content_dir = "content";  // a folder or a .zip pack
+    // More folders or packs mounted over content_dir in order, each overriding the files of
+    // the same path before it (mods, patches).
+    std::vector<std::filesystem::path> content_mounts;
     std::filesystem::path data_dir;  // empty: the platform default
     std::optional<uint64_t> seed;    // none: seeded from system entropy
     float frame_time = 1.f / 60.f;   // fixed frame time of headless runs
@@ -35,8 +40,18 @@ public:
 
     const EngineConfig& Config() const { return config_; }
     ContentStore& Content() { return *content_; }
+    // The mounts the content is read from (folders and packs of the config).
+    const FileSource& Files() const { return *files_; }
     // Loads the content folder; false when it had errors (they are in Content().Errors()).
     bool LoadContent();
+
+    // Loads the content again from the same mounts into a new store beside the one in use.
+    // With errors (copied to `errors`) the store in use stays and false is returned. Otherwise
+    // the stores switch and the current scene is built again from the new one: at once outside
+    // a frame, at the end of the frame inside one. on_content_switch runs just before the old
+    // scene is torn down, while it and the old store are still whole.
+    bool ReloadContent(std::vector<std::string>* errors = nullptr);
+    std::function<void()> on_content_switch;
 
     Scene& CurrentScene() { return *scene_; }
     bool HasScene(const std::string& name) const;
@@ -60,11 +75,14 @@ public:
 
 private:
     void DoLoadScene(const std::string& name);
+    void SwitchContent();
     // Tears the current scene down while it is still the current one, then puts next in its place.
     void ReplaceScene(std::unique_ptr<Scene> next);
 
     EngineConfig config_;
+    std::shared_ptr<FileSource> files_;
     std::unique_ptr<ContentStore> content_;
+    std::unique_ptr<ContentStore> next_content_;  // loaded, waiting for the end of the frame
     std::unique_ptr<Scene> scene_;
     std::string pending_scene_;
     bool in_frame_ = false;

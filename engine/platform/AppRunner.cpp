@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/ContentReloader.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
@@ -71,6 +72,8 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         }
     }
 
+    ContentReloader reloader(engine, o.watch);
+    const auto started = std::chrono::steady_clock::now();
     const float fixed_dt = engine.Config().frame_time;
     auto last = std::chrono::steady_clock::now();
     double next_stats = 2.0;
@@ -86,6 +89,8 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         }
         script.Apply(engine.Now() + dt);
         engine.Frame(dt);
+        // Files are looked at by the wall clock, so that a fixed-time run sees edits as they happen.
+        reloader.Poll(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         if (!window.IsOpen()) continue;
 
         Scene& scene = engine.CurrentScene();

@@ -114,15 +114,10 @@ static bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& o
     return true;
 }
 
-std::unique_ptr<Asset> Font::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
-    std::vector<uint8_t> bytes;
-    if (!ReadBytes(file, bytes)) {
-        ctx.Error(0, "cannot read the font file");
-        return nullptr;
-    }
+std::unique_ptr<Asset> Font::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
     auto font = std::make_unique<Font>();
     std::string error;
-    if (!font->Load(std::move(bytes), error)) {
+    if (!font->Load(std::vector<uint8_t>(bytes.begin(), bytes.end()), error)) {
         ctx.Error(0, error);
         return nullptr;
     }
