@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <atomic>
+
 #include "engine/content/ContentStore.h"
 #include "engine/content/FileSource.h"
 #include "engine/content/SceneAsset.h"
@@ -7,11 +9,26 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Preferences.h"
 
 namespace Tarnwick {
 namespace {
 Engine* g_current = nullptr;
+}
+
+size_t Engine::NewServiceIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::DestroyServices() {
+    // In reverse order of making: a service may read those made before it.
+    while (!service_order_.empty()) {
+        size_t i = service_order_.back();
+        service_order_.pop_back();
+        ServiceSlot slot = services_[i];
+        services_[i] = {};
+        slot.destroy(slot.object);
+    }
 }
 
 Engine* Engine::Current() {
@@ -31,22 +48,24 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     content_ = std::make_unique<ContentStore>(files_);
     for (auto& e : mount_errors) content_->AddError(e);
     Platform::SetDataDir(config_.data_dir.empty() ? Platform::DefaultDataDir() : config_.data_dir);
-    Preferences::Reload();
     if (config_.seed) {
         Random::Seed(*config_.seed);
     } else {
         Random::SeedFromEntropy();
     }
-    Time::Reset();
     Time::SetFixedDeltaTime(config_.fixed_step);
     scene_ = std::make_unique<Scene>("");
 }
 
 Engine::~Engine() {
+    // Teardown and the services' destructors see this engine's state, even if another is current.
+    Engine* previous = g_current;
+    g_current = this;
     ReplaceScene(nullptr);  // removal steps may still read the content
     next_content_.reset();
     content_.reset();
-    if (g_current == this) g_current = nullptr;
+    DestroyServices();
+    g_current = previous == this ? nullptr : previous;
 }
 
 bool Engine::LoadContent() {

@@ -38,6 +38,16 @@ public:
     // The engine being run, or nullptr.
     static Engine* Current();
 
+    // The per-run state of an engine service (time, input, the screen, the random source, the
+    // preferences, ...): made on first use and dropped with the engine, so nothing of one run
+    // reaches the next. The services' static calls read the current engine's state.
+    template <class T>
+    T& Service();
+    // The current engine's state of a service; with no engine, a state kept for code that runs
+    // outside any engine (tools, tests of a single type).
+    template <class T>
+    static T& CurrentService();
+
     const EngineConfig& Config() const { return config_; }
     ContentStore& Content() { return *content_; }
     // The mounts the content is read from (folders and packs of the config).
@@ -74,6 +84,18 @@ public:
     std::function<void(Scene&)> on_scene_loaded;
 
 private:
+    struct ServiceSlot {
+        void* object = nullptr;
+        void (*destroy)(void*) = nullptr;
+    };
+    static size_t NewServiceIndex();
+    template <class T>
+    static size_t ServiceIndex() {
+        static const size_t index = NewServiceIndex();
+        return index;
+    }
+    void DestroyServices();
+
     void DoLoadScene(const std::string& name);
     void SwitchContent();
     // Tears the current scene down while it is still the current one, then puts next in its place.
@@ -90,6 +112,26 @@ private:
     double now_ = 0;
     double fixed_accumulator_ = 0;
     uint64_t frame_count_ = 0;
+    std::vector<ServiceSlot> services_;  // by service index
+    std::vector<size_t> service_order_;  // indices in order of making, dropped in reverse
 };
+
+template <class T>
+T& Engine::Service() {
+    const size_t i = ServiceIndex<T>();
+    if (i < services_.size() && services_[i].object) return *static_cast<T*>(services_[i].object);
+    T* made = new T();  // its constructor may ask for other services, which can grow the table
+    if (i >= services_.size()) services_.resize(i + 1);
+    services_[i] = {made, [](void* p) { delete static_cast<T*>(p); }};
+    service_order_.push_back(i);
+    return *made;
+}
+
+template <class T>
+T& Engine::CurrentService() {
+    if (Engine* engine = Current()) return engine->Service<T>();
+    static T detached;
+    return detached;
+}
 
 }  // namespace Tarnwick

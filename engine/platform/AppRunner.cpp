@@ -13,13 +13,13 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/ContentReloader.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/UIRenderer.h"
-#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
@@ -49,8 +49,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
     }
     const bool offscreen = !o.screenshot.empty();
     const bool fixed_time = o.headless || offscreen;
-    Input::SetScreenSize(o.width, o.height);
-    UIScreen::SetSize(o.width, o.height);
+    Screen::SetSize(o.width, o.height);
     Input::Reset();
 
     Window window;
@@ -97,7 +96,6 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         const int w = window.PixelWidth(), h = window.PixelHeight();
         RenderWorld& world = scene.GetSystem<RenderWorld>();
         if (Camera* cam = scene.FindComponent<Camera>()) {
-            cam->SetPixelSize(w, h);
             renderer.Render(world, *cam, w, h);
         } else {
             renderer.Clear(world.sky_color, w, h);

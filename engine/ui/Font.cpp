@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/content/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #define STBTT_STATIC
@@ -85,9 +86,15 @@ bool CheckTables(const std::vector<uint8_t>& b, std::string& error) {
     return true;
 }
 
-std::filesystem::path g_default_path;
-bool g_default_tried = false;
-std::unique_ptr<Font> g_default;
+// The default font of one engine run (a service of the Engine).
+struct DefaultFont {
+    std::filesystem::path path;
+    bool tried = false;
+    std::unique_ptr<Font> font;
+};
+DefaultFont& TheDefault() {
+    return Engine::CurrentService<DefaultFont>();
+}
 
 }  // namespace
 
@@ -125,16 +132,15 @@ std::unique_ptr<Asset> Font::LoadFile(const std::string& path, std::string bytes
 }
 
 void Font::SetDefaultPath(const std::filesystem::path& path) {
-    g_default_path = path;
-    g_default_tried = false;
-    g_default.reset();
+    TheDefault() = DefaultFont{path, false, nullptr};
 }
 
 const Font* Font::Default() {
-    if (g_default_tried) return g_default.get();
-    g_default_tried = true;
+    DefaultFont& d = TheDefault();
+    if (d.tried) return d.font.get();
+    d.tried = true;
     std::vector<std::filesystem::path> candidates;
-    if (!g_default_path.empty()) candidates.push_back(g_default_path);
+    if (!d.path.empty()) candidates.push_back(d.path);
     if (const char* env = std::getenv("TARNWICK_FONT"); env && *env) candidates.emplace_back(env);
     for (const char* p :
          {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -147,8 +153,8 @@ const Font* Font::Default() {
         auto font = std::make_unique<Font>();
         std::string error;
         if (font->Load(std::move(bytes), error)) {
-            g_default = std::move(font);
-            return g_default.get();
+            d.font = std::move(font);
+            return d.font.get();
         }
         Log::Error(path.string() + ": " + error);
     }

@@ -102,7 +102,7 @@ public:
 
     // The font used when a label names none: the file set by SetDefaultPath, else the one in
     // the environment variable TARNWICK_FONT, else DejaVu Sans where the system keeps it.
-    // nullptr (with one log line) when none can be read.
+    // nullptr (with one log line) when none can be read. Each engine run loads its own.
     static const Font* Default();
     static void SetDefaultPath(const std::filesystem::path& path);
 

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/platform/ContentFolder.h"
 #include "engine/platform/Platform.h"
 #include "state/PlayerData.h"
 
@@ -22,8 +23,9 @@ namespace Tarnwick {
 
 std::string GameUsage() {
     return "usage: tarnwick [options]\n"
-           "  --content DIR|ZIP     content folder or .zip pack (default: content); given again,\n"
-           "                        mounts another over it, its files replacing those of the same path\n"
+           "  --content DIR|ZIP     content folder or .zip pack (default: next to the executable, else\n"
+           "                        installed); given again, mounts another over it, its files\n"
+           "                        replacing those of the same path\n"
            "  --data-dir DIR        folder for saves and preferences\n"
            "  --scene NAME          scene to open (default: the project's first scene)\n"
            "  --seed N              fix the random source (reproducible runs)\n"
@@ -152,6 +154,18 @@ int RunGame(const GameOptions& options) {
 
     EngineConfig config;
     config.content_dir = options.content_dir;
+    if (config.content_dir.empty()) {
+        config.content_dir = ContentFolder::Find();
+        if (config.content_dir.empty()) {
+            std::string looked;
+            for (auto& p : ContentFolder::Candidates()) looked += "\n  " + p.string();
+            std::fprintf(stderr,
+                         "tarnwick: no content folder found; looked in:%s\ngive one with --content DIR\n",
+                         looked.c_str());
+            return 1;
+        }
+        if (options.verbose) Log::Info("content " + config.content_dir.string());
+    }
     for (auto& more : options.content_overrides) config.content_mounts.emplace_back(more);
     config.data_dir = options.data_dir;
     config.seed = options.seed;
@@ -184,7 +198,7 @@ int RunGame(const GameOptions& options) {
 
     std::string scene = options.scene.empty() ? FirstScene(engine.Content()) : options.scene;
     if (!engine.LoadScene(scene)) {
-        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), options.content_dir.c_str());
+        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), config.content_dir.c_str());
         return 1;
     }
     if (options.verbose) Log::Info("scene " + scene);

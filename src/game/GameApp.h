@@ -8,7 +8,7 @@ namespace Tarnwick {
 
 // Command line of the `tarnwick` executable.
 struct GameOptions {
-    std::string content_dir = "content";       // a folder or a .zip pack
+    std::string content_dir;                     // a folder or a .zip pack; empty: ContentFolder::Find()
     std::vector<std::string> content_overrides;  // a second and later --content, mounted over it
     std::string data_dir;
     std::string scene;  // empty: the project's first scene
