@@ -15,6 +15,10 @@
 #include "game/DurabilityPass.h"
 #include "state/PlayerData.h"
 
+// Global new and delete are replaced to count allocations; the compiler cannot see that the
+// two match when it inlines one of them into library code.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace

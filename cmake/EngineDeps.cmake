@@ -21,10 +21,18 @@ target_link_libraries(engine PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 target_link_libraries(engine PUBLIC PkgConfig::EPOXY)
 
-# Images, PNG writing and Ogg Vorbis decoding (Debian ships the implementations in libstb).
+# Images and PNG writing (Debian ships the implementations in libstb).
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 target_link_libraries(engine PUBLIC PkgConfig::STB)
 
 # glTF 2.0 models.
 find_package(TinyGLTF REQUIRED)
 target_link_libraries(engine PUBLIC TinyGLTF::TinyGLTF)
+
+# The file layer: folders and .zip packs through PhysFS.
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+target_link_libraries(engine PUBLIC PkgConfig::PHYSFS)
+
+# Ogg Vorbis decoding.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+target_link_libraries(engine PUBLIC PkgConfig::VORBISFILE)

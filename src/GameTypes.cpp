@@ -37,6 +37,7 @@
 #include "world/DigSpot.h"
 #include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/ItemProvider.h"
 #include "world/Plant.h"
 #include "world/Selectable.h"
 
@@ -76,6 +77,7 @@ void RegisterGameTypes() {
     r.AddBehaviour<Construction>("Construction");
     r.AddBehaviour<Plant>("Plant");
     r.AddBehaviour<Firepit>("Firepit");
+    r.AddBehaviour<ItemProvider>("ItemProvider");
     r.AddBehaviour<DigSpot>("DigSpot");
     r.AddBehaviour<ItemSlot>("ItemSlot");
     r.AddBehaviour<InventoryBar>("InventoryBar");

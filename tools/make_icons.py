@@ -98,6 +98,12 @@ FLAME_CORE = (255, 230, 90, 255)
 STEEL = (176, 186, 196, 255)
 WHITE = (255, 255, 255, 255)
 SHADOW = (0, 0, 0, 70)
+CANVAS = (214, 192, 146, 255)
+CARROT = (240, 128, 30, 255)
+SOIL = (96, 66, 40, 255)
+FISH = (120, 160, 190, 255)
+ROT = (112, 120, 64, 255)
+WATER = (70, 140, 220, 255)
 
 ICONS = {
     "wood": [
@@ -153,6 +159,124 @@ ICONS = {
         (circle(0.40, 0.40, 0.05), RED),
         (circle(0.62, 0.46, 0.05), RED),
         (circle(0.48, 0.62, 0.05), RED),
+    ],
+    # Building, growing, gathering and their tools.
+    "fence": [
+        (rect(0.18, 0.20, 0.28, 0.86), BROWN),
+        (rect(0.72, 0.20, 0.82, 0.86), BROWN),
+        (rect(0.10, 0.36, 0.90, 0.46), WOOD_END),
+        (rect(0.10, 0.62, 0.90, 0.72), WOOD_END),
+    ],
+    "shelter": [
+        (ellipse(0.50, 0.86, 0.40, 0.05), SHADOW),
+        (polygon((0.10, 0.84), (0.50, 0.20), (0.90, 0.84)), CANVAS),
+        (polygon((0.40, 0.84), (0.50, 0.46), (0.60, 0.84)), DARK_BROWN),
+        (rect(0.47, 0.14, 0.53, 0.24), BROWN),
+    ],
+    "storage_box": [
+        (rect(0.14, 0.38, 0.86, 0.82), BROWN),
+        (rect(0.10, 0.28, 0.90, 0.40), DARK_BROWN),
+        (rect(0.44, 0.40, 0.56, 0.54), STEEL),
+    ],
+    "campfire_kit": [
+        (rect(0.12, 0.54, 0.88, 0.66, 0.3), BROWN),
+        (rect(0.12, 0.54, 0.88, 0.66, -0.3), DARK_BROWN),
+        (circle(0.30, 0.78, 0.10), GREY),
+        (circle(0.70, 0.78, 0.10), GREY),
+        (circle(0.50, 0.30, 0.12), LIGHT_GREY),
+    ],
+    "box_kit": [
+        (rect(0.12, 0.30, 0.88, 0.42, -0.15), BROWN),
+        (rect(0.12, 0.50, 0.88, 0.62, -0.15), WOOD_END),
+        (rect(0.12, 0.70, 0.88, 0.82, -0.15), DARK_BROWN),
+    ],
+    "carrot": [
+        (polygon((0.22, 0.30), (0.40, 0.22), (0.86, 0.84)), CARROT),
+        (polygon((0.30, 0.40), (0.36, 0.37), (0.42, 0.46)), DARK_BROWN),
+        (ellipse(0.22, 0.16, 0.12, 0.05, -0.8), GREEN),
+        (ellipse(0.32, 0.12, 0.12, 0.05, -1.4), DARK_GREEN),
+    ],
+    "carrot_seed": [
+        (ellipse(0.50, 0.56, 0.30, 0.30), SOIL),
+        (ellipse(0.40, 0.50, 0.06, 0.04, 0.5), WOOD_END),
+        (ellipse(0.58, 0.60, 0.06, 0.04, -0.4), WOOD_END),
+        (ellipse(0.52, 0.44, 0.06, 0.04, 0.1), WOOD_END),
+    ],
+    "carrot_plant": [
+        (ellipse(0.50, 0.80, 0.38, 0.10), SOIL),
+        (polygon((0.46, 0.80), (0.30, 0.30), (0.50, 0.70)), GREEN),
+        (polygon((0.54, 0.80), (0.70, 0.26), (0.50, 0.70)), DARK_GREEN),
+        (polygon((0.48, 0.80), (0.50, 0.18), (0.54, 0.80)), GREEN),
+    ],
+    "berry_seed": [
+        (ellipse(0.50, 0.56, 0.30, 0.30), DARK_BROWN),
+        (circle(0.42, 0.50, 0.06), RED),
+        (circle(0.58, 0.58, 0.06), RED),
+    ],
+    "wild_shrub": [
+        (ellipse(0.50, 0.84, 0.36, 0.06), SHADOW),
+        (circle(0.36, 0.60, 0.20), DARK_GREEN),
+        (circle(0.62, 0.58, 0.20), DARK_GREEN),
+        (circle(0.50, 0.44, 0.20), GREEN),
+        (rect(0.47, 0.70, 0.53, 0.86), BROWN),
+    ],
+    "berry_patch": [
+        (ellipse(0.50, 0.70, 0.42, 0.16), SOIL),
+        (ellipse(0.32, 0.60, 0.12, 0.08), GREEN),
+        (ellipse(0.66, 0.62, 0.12, 0.08), GREEN),
+        (circle(0.50, 0.62, 0.07), RED),
+        (circle(0.38, 0.72, 0.06), RED),
+    ],
+    "raw_fish": [
+        (ellipse(0.46, 0.50, 0.32, 0.16), FISH),
+        (polygon((0.74, 0.50), (0.92, 0.32), (0.92, 0.68)), FISH),
+        (circle(0.26, 0.46, 0.03), DARK_BROWN),
+        (ellipse(0.48, 0.56, 0.18, 0.05), PINK),
+    ],
+    "rotten_food": [
+        (ellipse(0.50, 0.60, 0.32, 0.22), ROT),
+        (circle(0.40, 0.54, 0.06), DARK_BROWN),
+        (circle(0.60, 0.66, 0.05), DARK_BROWN),
+        (ellipse(0.50, 0.26, 0.06, 0.10), ROT),
+    ],
+    "water_bottle": [
+        (circle(0.50, 0.62, 0.26), WATER),
+        (rect(0.44, 0.18, 0.56, 0.40), WATER),
+        (rect(0.42, 0.12, 0.58, 0.20), BROWN),
+        (circle(0.42, 0.56, 0.06), WHITE),
+    ],
+    "empty_bottle": [
+        (circle(0.50, 0.62, 0.26), WOOD_END),
+        (rect(0.44, 0.18, 0.56, 0.40), WOOD_END),
+        (rect(0.42, 0.12, 0.58, 0.20), BROWN),
+    ],
+    "shovel": [
+        (rect(0.46, 0.08, 0.54, 0.62), BROWN),
+        (rect(0.38, 0.06, 0.62, 0.12), DARK_BROWN),
+        (polygon((0.32, 0.58), (0.68, 0.58), (0.68, 0.80), (0.50, 0.94), (0.32, 0.80)), STEEL),
+    ],
+    "watering_can": [
+        (rect(0.22, 0.40, 0.66, 0.84), STEEL),
+        (polygon((0.64, 0.52), (0.90, 0.28), (0.94, 0.34), (0.66, 0.64)), STEEL),
+        (ring(0.44, 0.36, 0.14, 0.20), GREY),
+    ],
+    "fishing_rod": [
+        (rect(0.45, 0.06, 0.55, 0.92, 0.6), BROWN),
+        (circle(0.36, 0.70, 0.11), STEEL),
+        (circle(0.36, 0.70, 0.04), GREY),
+        (polygon((0.76, 0.14), (0.80, 0.14), (0.80, 0.66), (0.76, 0.66)), WHITE),
+        (circle(0.78, 0.70, 0.06), RED),
+    ],
+    "group_water": [
+        (polygon((0.50, 0.12), (0.76, 0.52), (0.24, 0.52)), WATER),
+        (circle(0.50, 0.60, 0.26), WATER),
+        (circle(0.42, 0.58, 0.06), WHITE),
+    ],
+    "group_fishing_spot": [
+        (ring(0.50, 0.54, 0.30, 0.36), WATER),
+        (ring(0.50, 0.54, 0.14, 0.20), WATER),
+        (ellipse(0.50, 0.54, 0.10, 0.05), FISH),
+        (rect(0.47, 0.08, 0.53, 0.30), BROWN),
     ],
     # Group icons (crafting categories and item kinds).
     "group_tool": [

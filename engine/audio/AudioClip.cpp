@@ -1,11 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vorbis/vorbisfile.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <algorithm>
+#include <cstring>
 
 #include "engine/content/Fields.h"
 
@@ -20,24 +18,38 @@ uint16_t U16(const std::string& b, size_t at) {
     return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
 }
 
-bool ReadAll(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+// An Ogg file in memory, read by libvorbisfile through these callbacks.
+struct MemoryFile {
+    const std::string* bytes;
+    size_t at = 0;
+};
+size_t MemRead(void* dst, size_t size, size_t count, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    if (size == 0) return 0;
+    size_t left = f->bytes->size() - f->at;
+    size_t n = std::min(count, left / size);
+    std::memcpy(dst, f->bytes->data() + f->at, n * size);
+    f->at += n * size;
+    return n;
+}
+int MemSeek(void* user, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(user);
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    const ogg_int64_t size = static_cast<ogg_int64_t>(f->bytes->size());
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(f->at) : size;
+    if ((offset < 0 && -offset > base) || offset > size - base) return -1;
+    f->at = static_cast<size_t>(base + offset);
+    return 0;
+}
+long MemTell(void* user) {
+    return static_cast<long>(static_cast<MemoryFile*>(user)->at);
 }
 
 template <typename Parse>
-std::unique_ptr<AudioClip> Load(const std::filesystem::path& file, ReadContext& ctx, Parse parse) {
+std::unique_ptr<AudioClip> Load(std::string bytes, ReadContext& ctx, Parse parse) {
     auto clip = std::make_unique<AudioClip>();
-    std::string bytes, error;
-    if (!ReadAll(file, bytes)) {
-        ctx.Error(0, "cannot read the sound file");
-    } else if (!((*clip).*parse)(std::move(bytes), error)) {
-        ctx.Error(0, error);
-    }
+    std::string error;
+    if (!((*clip).*parse)(std::move(bytes), error)) ctx.Error(0, error);
     return clip;
 }
 
@@ -91,36 +103,54 @@ bool AudioClip::ParseWav(std::string bytes, std::string& error) {
 }
 
 bool AudioClip::ParseOgg(std::string bytes, std::string& error) {
-    if (bytes.size() > 0x7fffffff) {
-        error = "Ogg file too large";
+    MemoryFile file{&bytes};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    int rc = ov_open_callbacks(&file, &vf, nullptr, 0, callbacks);
+    if (rc != 0) {
+        error = "not an Ogg Vorbis file (decoder error " + std::to_string(rc) + ")";
         return false;
     }
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                           static_cast<int>(bytes.size()), &err, nullptr);
-    if (!v) {
-        error = "not an Ogg Vorbis file (decoder error " + std::to_string(err) + ")";
+    const vorbis_info* info = ov_info(&vf, -1);
+    const int channels = info ? info->channels : 0;
+    const long rate = info ? info->rate : 0;
+    if (channels <= 0 || channels > 8 || rate <= 0 || rate > 384000) {
+        ov_clear(&vf);
+        error = "Ogg Vorbis file without playable audio";
         return false;
     }
-    stb_vorbis_info info = stb_vorbis_get_info(v);
-    float seconds = stb_vorbis_stream_length_in_seconds(v);
-    stb_vorbis_close(v);
-    if (info.channels <= 0 || info.sample_rate == 0) {
+    // Decoded through once: the length is what really plays, and a damaged stream shows here.
+    int64_t frames = 0;
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        long got = ov_read_float(&vf, &pcm, 4096, &section);
+        if (got == 0) break;
+        if (got == OV_HOLE) continue;  // a gap in the data: vorbisfile carries on after it
+        if (got < 0) {
+            ov_clear(&vf);
+            error = "damaged Ogg Vorbis data (decoder error " + std::to_string(got) + ")";
+            return false;
+        }
+        frames += got;
+    }
+    ov_clear(&vf);
+    if (frames == 0) {
         error = "Ogg Vorbis file without audio";
         return false;
     }
     bytes_ = std::move(bytes);
-    channels_ = info.channels;
-    sample_rate_ = static_cast<int>(info.sample_rate);
-    length_ = seconds;
+    channels_ = channels;
+    sample_rate_ = static_cast<int>(rate);
+    length_ = static_cast<float>(double(frames) / double(rate));
     return true;
 }
 
-std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, ReadContext& ctx) {
-    return Load(file, ctx, &AudioClip::ParseWav);
+std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::string&, std::string bytes, ReadContext& ctx) {
+    return Load(std::move(bytes), ctx, &AudioClip::ParseWav);
 }
-std::unique_ptr<AudioClip> AudioClip::LoadOgg(const std::filesystem::path& file, ReadContext& ctx) {
-    return Load(file, ctx, &AudioClip::ParseOgg);
+std::unique_ptr<AudioClip> AudioClip::LoadOgg(const std::string&, std::string bytes, ReadContext& ctx) {
+    return Load(std::move(bytes), ctx, &AudioClip::ParseOgg);
 }
 
 std::unique_ptr<AudioClip> AudioClip::Make(float length_seconds) {

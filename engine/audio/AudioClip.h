@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,8 +8,10 @@ namespace Tarnwick {
 
 struct ReadContext;
 
-// A sound file of the content folder (WAV or Ogg Vorbis). Its length is read when the content
-// loads, so that a run without an audio device still knows how long each sound plays.
+// A sound file of the content (WAV or Ogg Vorbis). Its length is read when the content loads,
+// so that a run without an audio device still knows how long each sound plays. The encoded
+// bytes stay with the clip: short effects are decoded by the device when they first play,
+// long clips (music) are decoded while they play.
 class AudioClip : public Asset {
 public:
     float Length() const { return length_; }
@@ -20,9 +21,11 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
     // Content loaders (".wav", ".ogg"): bytes are checked; errors name the file.
-    static std::unique_ptr<AudioClip> LoadWav(const std::filesystem::path& file, ReadContext& ctx);
-    static std::unique_ptr<AudioClip> LoadOgg(const std::filesystem::path& file, ReadContext& ctx);
-    // Parses encoded bytes; false with a message when they are not a sound we can play.
+    static std::unique_ptr<AudioClip> LoadWav(const std::string& path, std::string bytes, ReadContext& ctx);
+    static std::unique_ptr<AudioClip> LoadOgg(const std::string& path, std::string bytes, ReadContext& ctx);
+    // Parses encoded bytes; false with a message when they are not a sound we can play. An Ogg
+    // file is decoded through once with libvorbisfile, so that a damaged one is refused here
+    // rather than met while it plays.
     bool ParseWav(std::string bytes, std::string& error);
     bool ParseOgg(std::string bytes, std::string& error);
     // A clip made in code (tests, tools): only its length matters without a device.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/content/ContentStore.h"
 
 namespace Tarnwick {
 namespace {
@@ -24,6 +25,12 @@ struct Mixer {
     };
     std::vector<Channel> channels = std::vector<Channel>(kChannels);
     int next_voice = 1;
+    // The streamed clip: its decoder reads the clip's bytes while it plays.
+    Mix_Music* music = nullptr;
+    const AudioClip* music_clip = nullptr;
+    int music_voice = 0;
+    float music_volume = 1.f;
+    float master = 1.f;
 };
 
 Mixer& M() {
@@ -48,6 +55,59 @@ Mix_Chunk* ChunkOf(const AudioClip& clip) {
     return chunk;
 }
 
+void StopMusic() {
+    Mixer& m = M();
+    if (!m.music) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(m.music);
+    m.music = nullptr;
+    m.music_clip = nullptr;
+    m.music_voice = 0;
+}
+
+// The stream when it is free and the clip is long; else 0.
+int StartStream(const AudioClip& clip, float volume, bool loop) {
+    Mixer& m = M();
+    if (clip.Length() <= AudioDevice::kStreamSeconds || clip.Bytes().empty()) return 0;
+    if (m.music && Mix_PlayingMusic()) return 0;
+    StopMusic();
+    SDL_RWops* rw = SDL_RWFromConstMem(clip.Bytes().data(), static_cast<int>(clip.Bytes().size()));
+    Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!music) return 0;
+    m.music_volume = volume;
+    Mix_VolumeMusic(ToMixVolume(volume * m.master));
+    if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) {
+        Mix_FreeMusic(music);
+        return 0;
+    }
+    m.music = music;
+    m.music_clip = &clip;
+    m.music_voice = m.next_voice++;
+    return m.music_voice;
+}
+
+// A store going takes its clips with it: nothing may keep decoding or playing their bytes, and
+// a later clip at the same address must not find this one's decoded samples.
+void DropClipsOf(const ContentStore& store) {
+    Mixer& m = M();
+    if (m.music_clip && m.music_clip->Store() == &store) StopMusic();
+    for (auto it = m.chunks.begin(); it != m.chunks.end();) {
+        if (it->first->Store() != &store) {
+            ++it;
+            continue;
+        }
+        if (it->second) {
+            for (int ch = 0; ch < kChannels; ++ch)
+                if (Mix_GetChunk(ch) == it->second) {
+                    Mix_HaltChannel(ch);
+                    m.channels[ch] = {};
+                }
+            Mix_FreeChunk(it->second);
+        }
+        it = m.chunks.erase(it);
+    }
+}
+
 int ChannelOf(int voice) {
     if (voice <= 0) return -1;
     auto& chs = M().channels;
@@ -69,6 +129,13 @@ bool AudioDevice::OpenMixer(std::string* error) {
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
     m.open = true;
+    static bool watching = false;
+    if (!watching) {
+        watching = true;
+        ContentStore::AddUnloadHandler([](const ContentStore& store) {
+            if (M().open) DropClipsOf(store);
+        });
+    }
     return true;
 }
 
@@ -76,6 +143,7 @@ void AudioDevice::Close() {
     Mixer& m = M();
     if (!m.open) return;
     Mix_HaltChannel(-1);
+    StopMusic();
     for (auto& [clip, chunk] : m.chunks)
         if (chunk) Mix_FreeChunk(chunk);
     m.chunks.clear();
@@ -92,6 +160,7 @@ bool AudioDevice::IsReal() {
 int AudioDevice::Start(const AudioClip& clip, float volume, bool loop, int priority) {
     Mixer& m = M();
     if (!m.open) return 0;
+    if (int voice = StartStream(clip, volume, loop)) return voice;
     Mix_Chunk* chunk = ChunkOf(clip);
     if (!chunk) return 0;
     // A free channel, else the least important busy one when it matters less than this sound
@@ -114,12 +183,26 @@ int AudioDevice::Start(const AudioClip& clip, float volume, bool loop, int prior
     return voice;
 }
 
+bool AudioDevice::IsStreamed(int voice) {
+    return voice > 0 && voice == M().music_voice;
+}
+
 void AudioDevice::SetVolume(int voice, float volume) {
+    Mixer& m = M();
+    if (IsStreamed(voice)) {
+        m.music_volume = volume;
+        Mix_VolumeMusic(ToMixVolume(volume * m.master));
+        return;
+    }
     int ch = ChannelOf(voice);
     if (ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
 }
 
 void AudioDevice::Stop(int voice) {
+    if (IsStreamed(voice)) {
+        StopMusic();
+        return;
+    }
     int ch = ChannelOf(voice);
     if (ch < 0) return;
     Mix_HaltChannel(ch);
@@ -127,7 +210,12 @@ void AudioDevice::Stop(int voice) {
 }
 
 void AudioDevice::SetMasterVolume(float volume) {
-    if (M().open) Mix_MasterVolume(ToMixVolume(volume));
+    Mixer& m = M();
+    m.master = volume;
+    if (!m.open) return;
+    Mix_MasterVolume(ToMixVolume(volume));
+    // The master volume of SDL_mixer leaves the music stream alone.
+    if (m.music) Mix_VolumeMusic(ToMixVolume(m.music_volume * volume));
 }
 
 }  // namespace Tarnwick

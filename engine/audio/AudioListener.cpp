@@ -3,19 +3,24 @@
 #include <algorithm>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Engine.h"
 
 namespace Tarnwick {
 namespace {
-float g_volume = 1.f;
-}
+// The listener volume of one engine run (a service of the Engine).
+struct ListenerVolume {
+    float volume = 1.f;
+};
+}  // namespace
 
 float AudioListener::Volume() {
-    return g_volume;
+    return Engine::CurrentService<ListenerVolume>().volume;
 }
 
 void AudioListener::SetVolume(float volume) {
-    g_volume = std::clamp(volume, 0.f, 1.f);
-    AudioDevice::SetMasterVolume(g_volume);
+    float& v = Engine::CurrentService<ListenerVolume>().volume;
+    v = std::clamp(volume, 0.f, 1.f);
+    AudioDevice::SetMasterVolume(v);
 }
 
 }  // namespace Tarnwick

@@ -37,10 +37,16 @@ private:
     bool loaded_ = false;
 };
 
-// A non-JSON file of the content folder (picture, sound, model) whose kind has no loader of its own.
+// A non-JSON file of the content whose kind has no loader of its own; its bytes are read
+// through the store's file layer at `ContentPath()` by whoever uses it.
 class FileAsset : public Asset {
 public:
     const std::string& Path() const { return SourceFile(); }
+    const std::string& ContentPath() const { return content_path_; }
+
+private:
+    friend class ContentStore;
+    std::string content_path_;
 };
 
 }  // namespace Tarnwick

@@ -1,9 +1,7 @@
 #include "engine/content/ContentStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/content/Fields.h"
 
@@ -20,15 +18,6 @@ std::vector<std::function<void(const ContentStore&)>>& UnloadHandlers() {
     static std::vector<std::function<void(const ContentStore&)>> handlers;
     return handlers;
 }
-
-bool ReadFile(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 }  // namespace
 
 void Asset::Read(const JsonValue& root, ReadContext& ctx) {
@@ -39,7 +28,15 @@ void ContentStore::RegisterFileKind(const std::string& extension, FileLoader loa
     FileLoaders()[extension] = std::move(loader);
 }
 
-ContentStore::ContentStore(fs::path root) : root_(std::move(root)) {}
+ContentStore::ContentStore(fs::path root) {
+    auto files = std::make_shared<FileSource>();
+    std::string error;
+    if (!files->Mount(root, error)) mount_error_ = root.generic_string() + ":0: " + error;
+    files_ = std::move(files);
+}
+ContentStore::ContentStore(std::shared_ptr<const FileSource> files) : files_(std::move(files)) {
+    if (!files_) files_ = std::make_shared<FileSource>();
+}
 ContentStore::~ContentStore() {
     for (auto& handler : UnloadHandlers()) handler(*this);
 }
@@ -64,22 +61,17 @@ Asset* ContentStore::Add(std::unique_ptr<Asset> asset, const std::string& id, co
 }
 
 bool ContentStore::LoadAll() {
-    std::error_code ec;
-    if (!fs::is_directory(root_, ec)) {
-        errors_.push_back(root_.string() + ":0: content folder not found");
+    if (!mount_error_.empty()) {
+        errors_.push_back(mount_error_);
         return false;
     }
-    // Each file with its path below the root, worked out once (lexically: the walk starts at
-    // the root, so no file system call is needed), and sorted by it.
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (it->is_regular_file(ec))
-            files.emplace_back(it->path().lexically_relative(root_).generic_string(), it->path());
+    if (files_->MountCount() == 0) {
+        if (errors_.empty()) errors_.push_back("content:0: content folder not found");
+        return false;
     }
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Content paths sort as plain strings, so that the load order is the same from a folder
+    // and from a pack.
+    const std::vector<std::string> files = files_->List();
 
     struct Pending {
         Asset* asset;
@@ -88,27 +80,34 @@ bool ContentStore::LoadAll() {
     std::vector<Pending> pending;
 
     // Pass 1: make every asset, so that references between them resolve regardless of order.
-    for (auto& [rel, path] : files) {
-        std::string file = path.generic_string();
-        std::string ext = path.extension().string();
-        std::string id = rel.substr(0, rel.size() - ext.size());
-        if (!path.filename().string().empty() && path.filename().string()[0] == '.') continue;
+    for (const std::string& rel : files) {
+        const std::string file = files_->Describe(rel);
+        const size_t name_at = rel.rfind('/') + 1;  // npos + 1 is 0
+        const size_t dot = rel.rfind('.');
+        const std::string ext = dot != std::string::npos && dot > name_at ? rel.substr(dot) : "";
+        const std::string id = rel.substr(0, rel.size() - ext.size());
         ReadContext ctx;
         ctx.file = file;
         ctx.errors = &errors_;
         ctx.store = this;
+        auto loader = FileLoaders().find(ext);
+        if (ext != ".json" && loader == FileLoaders().end()) {
+            // Kinds without a loader are found by id; their bytes are read by whoever uses them.
+            auto asset = std::make_unique<FileAsset>();
+            asset->content_path_ = rel;
+            if (Asset* a = Add(std::move(asset), id, file)) a->loaded_ = true;
+            continue;
+        }
+        std::string text, read_error;
+        if (!files_->Read(rel, text, read_error)) {
+            errors_.push_back(file + ":0: " + read_error);
+            continue;
+        }
         if (ext != ".json") {
-            auto loader = FileLoaders().find(ext);
-            std::unique_ptr<Asset> asset =
-                loader != FileLoaders().end() ? loader->second(path, ctx) : std::make_unique<FileAsset>();
+            std::unique_ptr<Asset> asset = loader->second(rel, std::move(text), ctx);
             if (asset) {
                 if (Asset* a = Add(std::move(asset), id, file)) a->loaded_ = ctx.error_count == 0;
             }
-            continue;
-        }
-        std::string text;
-        if (!ReadFile(path, text)) {
-            errors_.push_back(file + ":0: cannot read the file");
             continue;
         }
         JsonParseResult parsed = ParseJson(text);

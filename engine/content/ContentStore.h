@@ -9,17 +9,22 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
+#include "engine/content/FileSource.h"
 #include "engine/content/Json.h"
 
 namespace Tarnwick {
 
 struct ReadContext;
 
-// The content folder: every asset by id (its path without extension), loaded once.
+// The content: every asset by id (its path without extension), loaded once from the file layer.
 // Bad files never stop the load: each error names file and line, and the asset is skipped.
 class ContentStore {
 public:
+    // A store of one folder or `.zip` pack.
     explicit ContentStore(std::filesystem::path root);
+    // A store over mounts made elsewhere; several stores may share them (a reload beside the
+    // store in use).
+    explicit ContentStore(std::shared_ptr<const FileSource> files);
     ~ContentStore();
     ContentStore(const ContentStore&) = delete;
     ContentStore& operator=(const ContentStore&) = delete;
@@ -28,7 +33,9 @@ public:
     bool LoadAll();
     const std::vector<std::string>& Errors() const { return errors_; }
     void AddError(std::string message) { errors_.push_back(std::move(message)); }
-    const std::filesystem::path& Root() const { return root_; }
+    // The file layer this store reads from; loaders read the files a file names through it.
+    const FileSource& Files() const { return *files_; }
+    std::shared_ptr<const FileSource> SharedFiles() const { return files_; }
 
     // The most objects one instantiation of a template (or one scene) may make; above it the
     // file is a content error and nothing is made. Set before LoadAll.
@@ -56,9 +63,10 @@ public:
     std::vector<const Asset*> InFolder(std::string_view folder) const;
     const std::vector<std::unique_ptr<Asset>>& All() const { return assets_; }
 
-    // Loaders for non-JSON files by extension (".png"); other files become FileAsset.
+    // Loaders for non-JSON files by extension (".png"); other files become FileAsset. A loader
+    // gets the file's content path ("Models/tree.gltf") and its bytes; ctx names it in messages.
     using FileLoader =
-        std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, ReadContext& ctx)>;
+        std::function<std::unique_ptr<Asset>(const std::string& path, std::string bytes, ReadContext& ctx)>;
     static void RegisterFileKind(const std::string& extension, FileLoader loader);
 
     // Runs handler whenever a store is destroyed, before its assets go, so that lists of
@@ -69,7 +77,8 @@ private:
     uint64_t object_cap_ = kDefaultObjectCap;
     Asset* Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file);
 
-    std::filesystem::path root_;
+    std::shared_ptr<const FileSource> files_;
+    std::string mount_error_;  // a refused mount of the path constructor
     std::vector<std::unique_ptr<Asset>> assets_;         // sorted by path
     std::vector<std::unique_ptr<JsonValue>> documents_;  // templates and scenes point into these
     std::unordered_map<std::string, Asset*> by_id_;

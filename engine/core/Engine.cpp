@@ -1,45 +1,100 @@
 #include "engine/core/Engine.h"
 
+#include <atomic>
+
 #include "engine/content/ContentStore.h"
+#include "engine/content/FileSource.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Preferences.h"
 
 namespace Tarnwick {
 namespace {
 Engine* g_current = nullptr;
 }
 
+size_t Engine::NewServiceIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::DestroyServices() {
+    // In reverse order of making: a service may read those made before it.
+    while (!service_order_.empty()) {
+        size_t i = service_order_.back();
+        service_order_.pop_back();
+        ServiceSlot slot = services_[i];
+        services_[i] = {};
+        slot.destroy(slot.object);
+    }
+}
+
 Engine* Engine::Current() {
     return g_current;
 }
 
-Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), content_(std::make_unique<ContentStore>(config_.content_dir)) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     g_current = this;
+    files_ = std::make_shared<FileSource>();
+    std::vector<std::string> mount_errors;
+    std::vector<std::filesystem::path> mounts{config_.content_dir};
+    mounts.insert(mounts.end(), config_.content_mounts.begin(), config_.content_mounts.end());
+    for (auto& mount : mounts) {
+        std::string error;
+        if (!files_->Mount(mount, error)) mount_errors.push_back(mount.generic_string() + ":0: " + error);
+    }
+    content_ = std::make_unique<ContentStore>(files_);
+    for (auto& e : mount_errors) content_->AddError(e);
     Platform::SetDataDir(config_.data_dir.empty() ? Platform::DefaultDataDir() : config_.data_dir);
-    Preferences::Reload();
     if (config_.seed) {
         Random::Seed(*config_.seed);
     } else {
         Random::SeedFromEntropy();
     }
-    Time::Reset();
     Time::SetFixedDeltaTime(config_.fixed_step);
     scene_ = std::make_unique<Scene>("");
 }
 
 Engine::~Engine() {
+    // Teardown and the services' destructors see this engine's state, even if another is current.
+    Engine* previous = g_current;
+    g_current = this;
     ReplaceScene(nullptr);  // removal steps may still read the content
+    next_content_.reset();
     content_.reset();
-    if (g_current == this) g_current = nullptr;
+    DestroyServices();
+    g_current = previous == this ? nullptr : previous;
 }
 
 bool Engine::LoadContent() {
     return content_->LoadAll();
+}
+
+bool Engine::ReloadContent(std::vector<std::string>* errors) {
+    auto next = std::make_unique<ContentStore>(files_);
+    next->SetObjectCap(content_->ObjectCap());
+    if (!next->LoadAll()) {
+        if (errors) *errors = next->Errors();
+        return false;
+    }
+    if (errors) errors->clear();
+    next_content_ = std::move(next);
+    if (!in_frame_ && !changing_scene_) SwitchContent();
+    return true;
+}
+
+void Engine::SwitchContent() {
+    if (!next_content_) return;
+    const std::string name = scene_ ? scene_->Name() : std::string();
+    if (on_content_switch) on_content_switch();
+    // The scene's removal steps still read the old store; it goes after them, and with it
+    // everything that its unload handlers find keyed by its assets.
+    ReplaceScene(std::make_unique<Scene>(""));
+    content_ = std::move(next_content_);
+    pending_scene_.clear();
+    if (HasScene(name)) DoLoadScene(name);
 }
 
 static std::string SceneId(const std::string& name) {
@@ -109,6 +164,7 @@ void Engine::Frame(float delta_time) {
     scene.EndFrame(now_);
     in_frame_ = false;
 
+    if (next_content_) SwitchContent();
     if (!pending_scene_.empty()) {
         std::string name;
         name.swap(pending_scene_);

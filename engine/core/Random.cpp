@@ -2,14 +2,18 @@
 
 #include <random>
 
+#include "engine/core/Engine.h"
+
 namespace Tarnwick {
 namespace {
-// xoshiro256**: fast, well distributed and identical on every platform.
+// xoshiro256**: fast, well distributed and identical on every platform. Each engine has its own.
 struct State {
     uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
                      0x2545F4914F6CDD1Dull};
 };
-State g_state;
+uint64_t* Words() {
+    return Engine::CurrentService<State>().s;
+}
 
 uint64_t Rotl(uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
@@ -24,7 +28,8 @@ uint64_t SplitMix(uint64_t& x) {
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
-    for (auto& word : g_state.s) word = SplitMix(seed);
+    uint64_t* s = Words();
+    for (int i = 0; i < 4; ++i) s[i] = SplitMix(seed);
 }
 
 void Random::SeedFromEntropy() {
@@ -34,7 +39,7 @@ void Random::SeedFromEntropy() {
 }
 
 uint64_t Random::NextU64() {
-    uint64_t* s = g_state.s;
+    uint64_t* s = Words();
     uint64_t result = Rotl(s[1] * 5, 7) * 9;
     uint64_t t = s[1] << 17;
     s[2] ^= s[0];

@@ -3,7 +3,7 @@
 
 namespace Tarnwick {
 
-// The one shared random source of the game. Seeded from system entropy at start so that
+// The shared random source of the game, one per engine run. Seeded from system entropy at start so that
 // generated ids differ between sessions; tests and --seed fix it.
 class Random {
 public:

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bitset>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
 
 namespace Tarnwick {
 namespace {
@@ -24,13 +26,11 @@ struct Store {
     State current;  // what queries answer in this frame
     Vec2 last_pointer{0.f};
     uint64_t frame = ~0ull;
-    int width = 1280, height = 720;
     bool touch_is_button = false;  // button 0 is held because of a touch
 };
 
 Store& S() {
-    static Store s;
-    return s;
+    return Engine::CurrentService<Store>();
 }
 
 // Takes over the pending changes once per engine frame.
@@ -111,10 +111,10 @@ Touch Input::GetTouch(int index) {
     return c.touches[index];
 }
 int Input::ScreenWidth() {
-    return S().width;
+    return Screen::Width();
 }
 int Input::ScreenHeight() {
-    return S().height;
+    return Screen::Height();
 }
 
 void Input::SetKey(Key key, bool down) {
@@ -183,17 +183,13 @@ void Input::TouchUp(int id) {
 }
 
 void Input::SetScreenSize(int width, int height) {
-    S().width = std::max(1, width);
-    S().height = std::max(1, height);
+    Screen::SetSize(width, height);
 }
 
 void Input::Reset() {
     Store& s = S();
-    int w = s.width, h = s.height;
     s = Store();
-    s.width = w;
-    s.height = h;
-    s.pending.pointer = s.last_pointer = Vec2(w * 0.5f, h * 0.5f);
+    s.pending.pointer = s.last_pointer = Screen::Size() * 0.5f;
 }
 
 }  // namespace Tarnwick

@@ -18,7 +18,8 @@ struct Touch {
 // What the player is doing with keys, mouse and fingers, as of the current frame.
 // Backends (the window's events, an input script, tests) feed changes between frames; the
 // first query in a new frame takes them over, so "went down this frame" lasts exactly one frame.
-// Pixels count from the bottom-left corner of the screen, y up.
+// Pixels count from the bottom-left corner of the screen, y up. Each engine has its own state;
+// these read and feed the current engine's.
 class Input {
 public:
     // Reads.
@@ -35,6 +36,7 @@ public:
     static float GetAxis(std::string_view name);
     static int TouchCount();
     static Touch GetTouch(int index);  // a zero touch when out of range
+    // The engine's screen (Screen), which pointer positions are measured in.
     static int ScreenWidth();
     static int ScreenHeight();
 
@@ -46,7 +48,7 @@ public:
     static void TouchDown(int id, const Vec2& pixels);
     static void TouchMove(int id, const Vec2& pixels);
     static void TouchUp(int id);
-    static void SetScreenSize(int width, int height);
+    static void SetScreenSize(int width, int height);  // sets the engine's screen
     // Everything released, pointer at the centre; the screen size stays.
     static void Reset();
 

@@ -12,13 +12,14 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/ContentReloader.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/UIRenderer.h"
-#include "engine/ui/UIScreen.h"
 
 namespace Tarnwick {
 namespace {
@@ -48,8 +49,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
     }
     const bool offscreen = !o.screenshot.empty();
     const bool fixed_time = o.headless || offscreen;
-    Input::SetScreenSize(o.width, o.height);
-    UIScreen::SetSize(o.width, o.height);
+    Screen::SetSize(o.width, o.height);
     Input::Reset();
 
     Window window;
@@ -71,6 +71,8 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         }
     }
 
+    ContentReloader reloader(engine, o.watch);
+    const auto started = std::chrono::steady_clock::now();
     const float fixed_dt = engine.Config().frame_time;
     auto last = std::chrono::steady_clock::now();
     double next_stats = 2.0;
@@ -86,13 +88,14 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
         }
         script.Apply(engine.Now() + dt);
         engine.Frame(dt);
+        // Files are looked at by the wall clock, so that a fixed-time run sees edits as they happen.
+        reloader.Poll(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         if (!window.IsOpen()) continue;
 
         Scene& scene = engine.CurrentScene();
         const int w = window.PixelWidth(), h = window.PixelHeight();
         RenderWorld& world = scene.GetSystem<RenderWorld>();
         if (Camera* cam = scene.FindComponent<Camera>()) {
-            cam->SetPixelSize(w, h);
             renderer.Render(world, *cam, w, h);
         } else {
             renderer.Clear(world.sky_color, w, h);

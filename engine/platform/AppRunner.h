@@ -14,6 +14,7 @@ struct RunOptions {
     std::string screenshot;  // PNG of the last frame; renders offscreen at a fixed frame time
     std::string script;      // input script replayed into Input
     bool stats = false;      // print draw calls and triangles
+    bool watch = false;      // reload the content when its files change (F5 reloads in any run)
     std::string title = "Tarnwick";
     int width = 1280, height = 720;
 };

@@ -12,25 +12,35 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Engine.h"
+
 namespace Tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
+// The data folder, the refusal of writes and the injected write fault of one engine run (a
+// service of the Engine).
+struct PlatformState {
+    fs::path data_dir = Platform::DefaultDataDir();
+    std::string refusal;
+    Platform::WriteFault write_fault;
+};
+PlatformState& State() {
+    return Engine::CurrentService<PlatformState>();
+}
+
 Platform::WriteFault& WriteFaultSlot() {
-    static Platform::WriteFault fault;
-    return fault;
+    return State().write_fault;
 }
 // Written in chunks, so that an injected fault can strike in the middle of a file.
 constexpr size_t kWriteChunk = 64 * 1024;
 
 std::string& RefusalSlot() {
-    static std::string reason;
-    return reason;
+    return State().refusal;
 }
 
 fs::path& DataDirSlot() {
-    static fs::path dir = Platform::DefaultDataDir();
-    return dir;
+    return State().data_dir;
 }
 }  // namespace
 

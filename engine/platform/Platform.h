@@ -7,7 +7,7 @@
 namespace Tarnwick {
 
 // Where the game keeps what it writes: $XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick,
-// unless overridden (--data-dir).
+// unless overridden (--data-dir). Each engine run keeps its own.
 class Platform {
 public:
     static std::filesystem::path DefaultDataDir();

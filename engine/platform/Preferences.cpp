@@ -2,21 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace Tarnwick {
 namespace {
-bool g_loaded = false;
+// The preferences of one engine run (a service of the Engine).
+struct PreferenceValues {
+    bool loaded = false;
+    std::map<std::string, std::string> values;
+};
+PreferenceValues& State() {
+    return Engine::CurrentService<PreferenceValues>();
+}
 std::filesystem::path PrefsFile() {
     return Platform::DataDir() / "prefs.json";
 }
 }  // namespace
 
 std::map<std::string, std::string>& Preferences::Values() {
-    static std::map<std::string, std::string> values;
-    if (!g_loaded) {
-        g_loaded = true;
+    PreferenceValues& state = State();
+    auto& values = state.values;
+    if (!state.loaded) {
+        state.loaded = true;
         values.clear();
         std::string text;
         if (Platform::ReadFile(PrefsFile(), text)) {
@@ -61,7 +70,7 @@ void Preferences::DeleteKey(const std::string& key) {
 }
 
 void Preferences::Reload() {
-    g_loaded = false;
+    State().loaded = false;
 }
 
 }  // namespace Tarnwick

@@ -4,7 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/input/Input.h"
-#include "engine/ui/UIScreen.h"
+#include "engine/platform/Screen.h"
 
 namespace Tarnwick {
 namespace {
@@ -120,8 +120,7 @@ void Window::UpdateSize() {
     }
     pixel_scale_x_ = ww > 0 ? float(pixel_width_) / ww : 1.f;
     pixel_scale_y_ = wh > 0 ? float(pixel_height_) / wh : 1.f;
-    Input::SetScreenSize(pixel_width_, pixel_height_);
-    UIScreen::SetSize(pixel_width_, pixel_height_);
+    Screen::SetSize(pixel_width_, pixel_height_);
 }
 
 bool Window::PollEvents() {

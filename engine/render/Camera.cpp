@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Screen.h"
 
 namespace Tarnwick {
 
@@ -14,13 +15,16 @@ Camera* Camera::Main() {
     return engine ? engine->CurrentScene().FindComponent<Camera>() : nullptr;
 }
 
-void Camera::SetPixelSize(int width, int height) {
-    pixel_width_ = std::max(1, width);
-    pixel_height_ = std::max(1, height);
+int Camera::PixelWidth() const {
+    return Screen::Width();
+}
+
+int Camera::PixelHeight() const {
+    return Screen::Height();
 }
 
 float Camera::Aspect() const {
-    return static_cast<float>(pixel_width_) / static_cast<float>(pixel_height_);
+    return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -40,8 +44,8 @@ Mat4 Camera::ProjectionMatrix() const {
 Ray Camera::ScreenPointToRay(const Vec3& screen_point) const {
     const Transform& t = GetTransform();
     // Normalised device position of the point, then the direction through it in camera space.
-    float nx = screen_point.x / static_cast<float>(pixel_width_) * 2.f - 1.f;
-    float ny = screen_point.y / static_cast<float>(pixel_height_) * 2.f - 1.f;
+    float nx = screen_point.x / static_cast<float>(PixelWidth()) * 2.f - 1.f;
+    float ny = screen_point.y / static_cast<float>(PixelHeight()) * 2.f - 1.f;
     float tan_half = std::tan(std::clamp(field_of_view, 0.01f, 179.f) * Math::kDeg2Rad * 0.5f);
     Vec3 local(nx * tan_half * Aspect(), ny * tan_half, -1.f);
     Vec3 dir = Math::Normalized(t.Rotation() * local);
@@ -59,14 +63,14 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     if (std::fabs(depth) < 1e-6f) depth = depth < 0.f ? -1e-6f : 1e-6f;
     float nx = local.x / (depth * tan_half * Aspect());
     float ny = local.y / (depth * tan_half);
-    return {(nx + 1.f) * 0.5f * static_cast<float>(pixel_width_),
-            (ny + 1.f) * 0.5f * static_cast<float>(pixel_height_), -local.z};
+    return {(nx + 1.f) * 0.5f * static_cast<float>(PixelWidth()),
+            (ny + 1.f) * 0.5f * static_cast<float>(PixelHeight()), -local.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen_point) const {
     const Transform& t = GetTransform();
-    float nx = screen_point.x / static_cast<float>(pixel_width_) * 2.f - 1.f;
-    float ny = screen_point.y / static_cast<float>(pixel_height_) * 2.f - 1.f;
+    float nx = screen_point.x / static_cast<float>(PixelWidth()) * 2.f - 1.f;
+    float ny = screen_point.y / static_cast<float>(PixelHeight()) * 2.f - 1.f;
     float tan_half = std::tan(std::clamp(field_of_view, 0.01f, 179.f) * Math::kDeg2Rad * 0.5f);
     float d = screen_point.z;
     Vec3 local(nx * tan_half * Aspect() * d, ny * tan_half * d, -d);

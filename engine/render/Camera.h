@@ -25,10 +25,10 @@ public:
     // The first active and enabled camera of the running engine's scene, or nullptr.
     static Camera* Main();
 
-    // Size of the viewport in pixels; set by whoever presents the view (a window, a test).
-    void SetPixelSize(int width, int height);
-    int PixelWidth() const { return pixel_width_; }
-    int PixelHeight() const { return pixel_height_; }
+    // Size of the viewport in pixels: the engine's screen (Screen), read at each use, so a
+    // cast right after a resize or a scripted `screen` uses the size the pointer is measured in.
+    int PixelWidth() const;
+    int PixelHeight() const;
     float Aspect() const;
 
     Mat4 ViewMatrix() const;
@@ -43,10 +43,6 @@ public:
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     // Screen point (x, y in pixels, z distance in front of the camera) to world.
     Vec3 ScreenToWorldPoint(const Vec3& screen_point) const;
-
-private:
-    int pixel_width_ = 1280;
-    int pixel_height_ = 720;
 };
 
 }  // namespace Tarnwick

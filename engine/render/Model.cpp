@@ -7,6 +7,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <stb_image.h>
+
+#include "engine/content/ContentStore.h"
+#include "engine/content/FileSource.h"
 #include "engine/content/Fields.h"
 
 namespace Tarnwick {
@@ -110,15 +114,104 @@ Mat4 NodeMatrix(const tinygltf::Node& n) {
     return m;
 }
 
+// The files a model names, read through the file layer. tinygltf joins its base folder and a
+// URI; the base is "pack:" and the model's folder, so that anything else it tries (its "."
+// fallback) is not ours and is refused.
+struct UriFiles {
+    const FileSource* files = nullptr;
+    std::string folder;  // the model's folder in the content
+    std::string prefix;  // "pack:" + folder + "/"
+    std::string refused;
+
+    std::string ContentPath(const std::string& joined) {
+        if (joined.compare(0, prefix.size(), prefix) != 0) return "";
+        std::string uri = joined.substr(prefix.size());
+        std::string path = FileSource::Resolve(folder, uri);
+        if (path.empty() && refused.empty())
+            refused = "the URI '" + uri + "' names a file outside the content";
+        return path;
+    }
+};
+
+bool UriExists(const std::string& joined, void* user) {
+    auto* u = static_cast<UriFiles*>(user);
+    std::string path = u->ContentPath(joined);
+    return !path.empty() && u->files && u->files->Exists(path);
+}
+std::string UriExpand(const std::string& path, void*) {
+    return path;
+}
+bool UriRead(std::vector<unsigned char>* out, std::string* err, const std::string& joined, void* user) {
+    auto* u = static_cast<UriFiles*>(user);
+    std::string path = u->ContentPath(joined), bytes, error;
+    if (path.empty() || !u->files || !u->files->Read(path, bytes, error)) {
+        if (err) *err = error.empty() ? "refused" : error;
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+bool UriWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "models never write files";
+    return false;
+}
+
+// Pictures of a model, with their size checked before any pixel is decoded.
+bool DecodeImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void*) {
+    int w = 0, h = 0, n = 0;
+    if (size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n)) {
+        if (err) *err += "a model's picture cannot be decoded\n";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        if (err) *err += "a model's picture is " + std::to_string(w) + " x " + std::to_string(h) +
+                         ", above 8192 x 8192\n";
+        return false;
+    }
+    unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &n, 4);
+    if (!px) {
+        if (err) *err += "a model's picture cannot be decoded\n";
+        return false;
+    }
+    image->width = w;
+    image->height = h;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image.assign(px, px + size_t(w) * size_t(h) * 4);
+    stbi_image_free(px);
+    return true;
+}
+
 }  // namespace
 
-bool Model::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+bool Model::Load(const std::string& path, const std::string& bytes, const FileSource* files, std::string& error) {
+    UriFiles uris;
+    uris.files = files;
+    size_t slash = path.rfind('/');
+    uris.folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    uris.prefix = "pack:" + uris.folder + "/";
     tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({UriExists, UriExpand, UriRead, UriWrite, &uris});
+    loader.SetImageLoader(DecodeImage, nullptr);
     tinygltf::Model m;
     std::string warn;
-    bool ok = file.extension() == ".glb" ? loader.LoadBinaryFromFile(&m, &error, &warn, file.string())
-                                         : loader.LoadASCIIFromFile(&m, &error, &warn, file.string());
-    if (!ok) {
+    const std::string base = "pack:" + uris.folder;
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    if (bytes.size() > 0xFFFFFFFFu) {
+        error = "the glTF file is too large";
+        return false;
+    }
+    bool ok = binary ? loader.LoadBinaryFromMemory(&m, &error, &warn,
+                                                   reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                   static_cast<unsigned int>(bytes.size()), base)
+                     : loader.LoadASCIIFromString(&m, &error, &warn, bytes.data(),
+                                                  static_cast<unsigned int>(bytes.size()), base);
+    // A refused picture is only a warning to tinygltf; a URI out of the content is an error here.
+    if (!ok || !uris.refused.empty()) {
+        if (!uris.refused.empty()) error = uris.refused;
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         if (error.empty()) error = "cannot read the glTF file";
         return false;
     }
@@ -236,10 +329,10 @@ bool Model::LoadFromFile(const std::filesystem::path& file, std::string& error) 
     return true;
 }
 
-std::unique_ptr<Model> Model::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
+std::unique_ptr<Model> Model::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
     auto model = std::make_unique<Model>();
     std::string error;
-    if (!model->LoadFromFile(file, error)) ctx.Error(0, error);
+    if (!model->Load(path, bytes, ctx.store ? &ctx.store->Files() : nullptr, error)) ctx.Error(0, error);
     return model;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 
 namespace Tarnwick {
 
+class FileSource;
 struct ReadContext;
 
 // A glTF 2.0 model of the content folder (".gltf" or ".glb"): its triangle parts, each with
@@ -24,9 +24,11 @@ public:
     };
     const std::vector<Part>& Parts() const { return parts_; }
 
-    // Reads a file; false with a message (errors of the file, not a crash) when it cannot.
-    bool LoadFromFile(const std::filesystem::path& file, std::string& error);
-    static std::unique_ptr<Model> LoadFile(const std::filesystem::path& file, ReadContext& ctx);
+    // Reads glTF bytes (binary when `path` ends in ".glb"). Buffers and images named by URI are
+    // read through `files` from the model's folder and never from outside the content (none at
+    // all without `files`). False with a message (errors of the file, not a crash) when it cannot.
+    bool Load(const std::string& path, const std::string& bytes, const FileSource* files, std::string& error);
+    static std::unique_ptr<Model> LoadFile(const std::string& path, std::string bytes, ReadContext& ctx);
 
 private:
     std::vector<Part> parts_;

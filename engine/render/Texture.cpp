@@ -3,8 +3,6 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <stb_image.h>
 
@@ -59,18 +57,10 @@ bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
     return true;
 }
 
-std::unique_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
+std::unique_ptr<Texture> Texture::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
     auto tex = std::make_unique<Texture>();
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string bytes = ss.str();
     std::string error;
-    if (!in) {
-        ctx.Error(0, "cannot read the image file");
-    } else if (!tex->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) {
-        ctx.Error(0, error);
-    }
+    if (!tex->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) ctx.Error(0, error);
     return tex;
 }
 

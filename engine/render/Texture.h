@@ -24,7 +24,7 @@ public:
     bool Decode(const uint8_t* bytes, size_t size, std::string& error);
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
     // Content loader for ".png" and ".jpg".
-    static std::unique_ptr<Texture> LoadFile(const std::filesystem::path& file, ReadContext& ctx);
+    static std::unique_ptr<Texture> LoadFile(const std::string& path, std::string bytes, ReadContext& ctx);
 
 private:
     int width_ = 0, height_ = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/content/Fields.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #define STBTT_STATIC
@@ -85,9 +86,15 @@ bool CheckTables(const std::vector<uint8_t>& b, std::string& error) {
     return true;
 }
 
-std::filesystem::path g_default_path;
-bool g_default_tried = false;
-std::unique_ptr<Font> g_default;
+// The default font of one engine run (a service of the Engine).
+struct DefaultFont {
+    std::filesystem::path path;
+    bool tried = false;
+    std::unique_ptr<Font> font;
+};
+DefaultFont& TheDefault() {
+    return Engine::CurrentService<DefaultFont>();
+}
 
 }  // namespace
 
@@ -114,15 +121,10 @@ static bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& o
     return true;
 }
 
-std::unique_ptr<Asset> Font::LoadFile(const std::filesystem::path& file, ReadContext& ctx) {
-    std::vector<uint8_t> bytes;
-    if (!ReadBytes(file, bytes)) {
-        ctx.Error(0, "cannot read the font file");
-        return nullptr;
-    }
+std::unique_ptr<Asset> Font::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
     auto font = std::make_unique<Font>();
     std::string error;
-    if (!font->Load(std::move(bytes), error)) {
+    if (!font->Load(std::vector<uint8_t>(bytes.begin(), bytes.end()), error)) {
         ctx.Error(0, error);
         return nullptr;
     }
@@ -130,16 +132,15 @@ std::unique_ptr<Asset> Font::LoadFile(const std::filesystem::path& file, ReadCon
 }
 
 void Font::SetDefaultPath(const std::filesystem::path& path) {
-    g_default_path = path;
-    g_default_tried = false;
-    g_default.reset();
+    TheDefault() = DefaultFont{path, false, nullptr};
 }
 
 const Font* Font::Default() {
-    if (g_default_tried) return g_default.get();
-    g_default_tried = true;
+    DefaultFont& d = TheDefault();
+    if (d.tried) return d.font.get();
+    d.tried = true;
     std::vector<std::filesystem::path> candidates;
-    if (!g_default_path.empty()) candidates.push_back(g_default_path);
+    if (!d.path.empty()) candidates.push_back(d.path);
     if (const char* env = std::getenv("TARNWICK_FONT"); env && *env) candidates.emplace_back(env);
     for (const char* p :
          {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
@@ -152,8 +153,8 @@ const Font* Font::Default() {
         auto font = std::make_unique<Font>();
         std::string error;
         if (font->Load(std::move(bytes), error)) {
-            g_default = std::move(font);
-            return g_default.get();
+            d.font = std::move(font);
+            return d.font.get();
         }
         Log::Error(path.string() + ": " + error);
     }

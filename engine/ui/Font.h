@@ -98,11 +98,11 @@ public:
 
     // Takes the bytes of a font file; false with a message when they are not a usable font.
     bool Load(std::vector<uint8_t> bytes, std::string& error);
-    static std::unique_ptr<Asset> LoadFile(const std::filesystem::path& file, struct ReadContext& ctx);
+    static std::unique_ptr<Asset> LoadFile(const std::string& path, std::string bytes, struct ReadContext& ctx);
 
     // The font used when a label names none: the file set by SetDefaultPath, else the one in
     // the environment variable TARNWICK_FONT, else DejaVu Sans where the system keeps it.
-    // nullptr (with one log line) when none can be read.
+    // nullptr (with one log line) when none can be read. Each engine run loads its own.
     static const Font* Default();
     static void SetDefaultPath(const std::filesystem::path& path);
 

@@ -40,7 +40,6 @@ void UIEventSystem::SetInputFeed(std::function<void(UIEventSystem&)> feed) {
 }
 
 void UIEventSystem::FeedFromInput(UIEventSystem& events) {
-    UIScreen::SetSize(Input::ScreenWidth(), Input::ScreenHeight());
     // Fingers are pointers of their own. The platform's mouse mirrors the first finger (its
     // position and left button), so while fingers are down, and afterwards until the mouse
     // really moves or clicks, the mouse is left out: one tap is one click, and no hover lingers.

@@ -138,7 +138,6 @@ bool UIRenderer::Init(std::string& error) {
 }
 
 void UIRenderer::Render(Scene& scene, int width, int height) {
-    UIScreen::SetSize(width, height);
     list_.Build(scene);
     Draw(list_, width, height);
 }

@@ -19,7 +19,8 @@ public:
 
     // Compiles the shader; false with a message when the context cannot run it.
     bool Init(std::string& error);
-    // Lays out and draws every canvas of the scene into a frame of width x height pixels.
+    // Lays out every canvas of the scene on the engine's screen (Screen) and draws it into a frame
+    // of width x height pixels, the screen's size.
     void Render(Scene& scene, int width, int height);
     void Draw(const UIDrawList& list, int width, int height);
     int DrawCalls() const { return draw_calls_; }

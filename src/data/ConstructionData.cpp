@@ -1,6 +1,8 @@
 #include "data/ConstructionData.h"
 
 #include "data/ItemData.h"
+#include "data/TemplateCheck.h"
+#include "engine/content/Json.h"
 #include "engine/content/ContentStore.h"
 #include "engine/core/Engine.h"
 
@@ -41,6 +43,18 @@ const std::vector<const ConstructionData*>& ConstructionData::GetAll() {
 
 bool ConstructionData::HasDurability() const {
     return durability_type != DurabilityType::None && durability >= 0.1f;
+}
+
+void ConstructionData::Read(const JsonValue& root, ReadContext& ctx) {
+    CraftData::Read(root, ctx);
+    const JsonValue* v = root.Find("construction_prefab");
+    prefab_line_ = v ? v->line : root.line;
+}
+
+void ConstructionData::OnLoaded(ReadContext& ctx) {
+    CraftData::OnLoaded(ctx);
+    TemplateCheck::RequireRootComponents(construction_prefab, {"Construction", "Buildable", "Selectable", "UniqueID"},
+                                         "construction_prefab", prefab_line_, ctx);
 }
 
 }  // namespace Tarnwick

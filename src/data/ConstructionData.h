@@ -23,6 +23,9 @@ public:
 
     const ConstructionData* GetConstruction() const override { return this; }
     bool HasDurability() const;
+    void Read(const JsonValue& root, ReadContext& ctx) override;
+    // Reports a construction template that lacks what a construction is made of.
+    void OnLoaded(ReadContext& ctx) override;
 
     const Template* construction_prefab = nullptr;
     const ItemData* take_item_data = nullptr;  // given back when the construction is taken
@@ -30,6 +33,9 @@ public:
     float durability = 0.f;
 
     static std::vector<const ConstructionData*> construction_data;
+
+private:
+    int prefab_line_ = 0;
 };
 
 }  // namespace Tarnwick

@@ -1,6 +1,8 @@
 #include "data/PlantData.h"
 
+#include "data/TemplateCheck.h"
 #include "engine/content/ContentStore.h"
+#include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 
 namespace Tarnwick {
@@ -41,6 +43,27 @@ const Template* PlantData::GetStagePrefab(int stage) const {
     if (stage >= 0 && stage < static_cast<int>(growth_stage_prefabs.size()) && growth_stage_prefabs[stage])
         return growth_stage_prefabs[stage];
     return plant_prefab;
+}
+
+void PlantData::Read(const JsonValue& root, ReadContext& ctx) {
+    CraftData::Read(root, ctx);
+    const JsonValue* prefab = root.Find("plant_prefab");
+    const JsonValue* stages = root.Find("growth_stage_prefabs");
+    prefab_line_ = prefab ? prefab->line : root.line;
+    stages_line_ = stages ? stages->line : root.line;
+}
+
+void PlantData::OnLoaded(ReadContext& ctx) {
+    CraftData::OnLoaded(ctx);
+    auto check = [&](const Template* t, const std::string& field, int line) {
+        TemplateCheck::RequireRootComponents(t, {"Plant", "Buildable", "Selectable", "UniqueID"}, field, line, ctx);
+        // The stage count is read from the definition at creation, before any code can set it.
+        TemplateCheck::RequireRootSetting(t, "Plant", "data", field, line, ctx);
+    };
+    check(plant_prefab, "plant_prefab", prefab_line_);
+    for (size_t i = 0; i < growth_stage_prefabs.size(); ++i)
+        if (growth_stage_prefabs[i] && growth_stage_prefabs[i] != plant_prefab)
+            check(growth_stage_prefabs[i], "growth_stage_prefabs[" + std::to_string(i) + "]", stages_line_);
 }
 
 }  // namespace Tarnwick

@@ -24,11 +24,18 @@ public:
     // The template of a growth stage, or the grown plant's outside 0..stages-1 and for a stage
     // listed without one.
     const Template* GetStagePrefab(int stage) const;
+    void Read(const JsonValue& root, ReadContext& ctx) override;
+    // Reports a stage template that lacks what a plant is made of, or its definition.
+    void OnLoaded(ReadContext& ctx) override;
 
     const Template* plant_prefab = nullptr;
     std::vector<const Template*> growth_stage_prefabs;
 
     static std::vector<const PlantData*> plant_data;
+
+private:
+    int prefab_line_ = 0;
+    int stages_line_ = 0;
 };
 
 }  // namespace Tarnwick

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/platform/ContentFolder.h"
 #include "engine/platform/Platform.h"
 #include "state/PlayerData.h"
 
@@ -22,7 +23,9 @@ namespace Tarnwick {
 
 std::string GameUsage() {
     return "usage: tarnwick [options]\n"
-           "  --content DIR         content folder (default: content)\n"
+           "  --content DIR|ZIP     content folder or .zip pack (default: next to the executable, else\n"
+           "                        installed); given again, mounts another over it, its files\n"
+           "                        replacing those of the same path\n"
            "  --data-dir DIR        folder for saves and preferences\n"
            "  --scene NAME          scene to open (default: the project's first scene)\n"
            "  --seed N              fix the random source (reproducible runs)\n"
@@ -32,11 +35,13 @@ std::string GameUsage() {
            "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
+           "  --watch               reload the content when a file of it changes (F5 reloads in any run)\n"
            "  --check-content       load all content, print every error, exit non-zero on any\n"
            "  --content-schema DIR  write JSON Schemas of every asset kind into DIR\n";
 }
 
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error) {
+    bool content_given = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& dst) {
@@ -62,7 +67,14 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
         };
         long long n = 0;
         if (a == "--content") {
-            if (!value(out.content_dir)) return false;
+            std::string where;
+            if (!value(where)) return false;
+            if (content_given) {
+                out.content_overrides.push_back(where);
+            } else {
+                out.content_dir = where;
+                content_given = true;
+            }
         } else if (a == "--data-dir") {
             if (!value(out.data_dir)) return false;
         } else if (a == "--scene") {
@@ -85,6 +97,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             if (!value(out.script)) return false;
         } else if (a == "--stats") {
             out.stats = true;
+        } else if (a == "--watch") {
+            out.watch = true;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--check-content") {
@@ -140,6 +154,19 @@ int RunGame(const GameOptions& options) {
 
     EngineConfig config;
     config.content_dir = options.content_dir;
+    if (config.content_dir.empty()) {
+        config.content_dir = ContentFolder::Find();
+        if (config.content_dir.empty()) {
+            std::string looked;
+            for (auto& p : ContentFolder::Candidates()) looked += "\n  " + p.string();
+            std::fprintf(stderr,
+                         "tarnwick: no content folder found; looked in:%s\ngive one with --content DIR\n",
+                         looked.c_str());
+            return 1;
+        }
+        if (options.verbose) Log::Info("content " + config.content_dir.string());
+    }
+    for (auto& more : options.content_overrides) config.content_mounts.emplace_back(more);
     config.data_dir = options.data_dir;
     config.seed = options.seed;
     Engine engine(config);
@@ -171,7 +198,7 @@ int RunGame(const GameOptions& options) {
 
     std::string scene = options.scene.empty() ? FirstScene(engine.Content()) : options.scene;
     if (!engine.LoadScene(scene)) {
-        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), options.content_dir.c_str());
+        std::fprintf(stderr, "tarnwick: no scene '%s' in %s\n", scene.c_str(), config.content_dir.c_str());
         return 1;
     }
     if (options.verbose) Log::Info("scene " + scene);
@@ -182,6 +209,8 @@ int RunGame(const GameOptions& options) {
     run.screenshot = options.screenshot;
     run.script = options.script;
     run.stats = options.stats;
+    run.watch = options.watch;
+
     if (auto* project = engine.Content().Get<ProjectSettings>("Project")) run.title = project->title;
     if (int code = AppRunner::Run(engine, run); code != 0) return code;
     if (options.verbose) {

@@ -8,7 +8,8 @@ namespace Tarnwick {
 
 // Command line of the `tarnwick` executable.
 struct GameOptions {
-    std::string content_dir = "content";
+    std::string content_dir;                     // a folder or a .zip pack; empty: ContentFolder::Find()
+    std::vector<std::string> content_overrides;  // a second and later --content, mounted over it
     std::string data_dir;
     std::string scene;  // empty: the project's first scene
     std::optional<uint64_t> seed;
@@ -20,6 +21,7 @@ struct GameOptions {
     std::string screenshot;  // --screenshot FILE.png
     std::string script;      // --script FILE
     bool stats = false;      // --stats
+    bool watch = false;      // --watch
     bool help = false;
 };
 

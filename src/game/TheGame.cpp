@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -71,6 +72,10 @@ std::vector<std::string> UidsInScene(const Map& records, const std::string& scen
 
 void TheGame::OnCreate() {
     instance_ = this;
+    if (Engine* engine = Engine::Current())
+        engine->on_content_switch = [] {
+            if (TheGame* game = TheGame::Get()) game->KeepPlaceForRestart();
+        };
     PlayerData::LoadLast();
     Scene& scene = GetScene();
     // Each root is made from its template only when the scene has none of its own.
@@ -135,6 +140,15 @@ void TheGame::Update() {
     }
 
     UpdateDurability();
+}
+
+void TheGame::KeepPlaceForRestart() {
+    PlayerData* pdata = PlayerData::Get();
+    std::optional<Vec3> at = CharacterPosition();
+    if (!pdata || !at) return;
+    pdata->current_scene = GetScene().Name();
+    pdata->current_entry_index = -1;
+    pdata->current_pos = *at;
 }
 
 void TheGame::Pause() {

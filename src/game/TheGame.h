@@ -37,6 +37,9 @@ public:
     bool IsNight() const;
     // Stores the scene and the character's position into the player state and writes it.
     void Save();
+    // Before the scene is built again from reloaded content: the record (kept in memory, not
+    // written) remembers this scene and the character's place, where the new scene puts it.
+    void KeepPlaceForRestart();
     // The wear of this frame over the whole player state; the last step of every unpaused frame.
     void UpdateDurability();
 

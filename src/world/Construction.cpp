@@ -4,10 +4,8 @@
 
 #include "data/ConstructionData.h"
 #include "engine/content/Template.h"
-#include "engine/core/Bounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/Collider.h"
 #include "game/SceneNav.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
@@ -44,9 +42,6 @@ void Construction::Start() {
 void Construction::OnRemove() {
     construct_list_.erase(std::remove(construct_list_.begin(), construct_list_.end(), this),
                           construct_list_.end());
-    if (nav_obstacle_)
-        if (NavMesh* nav = GetScene().FindSystem<NavMesh>()) nav->RemoveObstacle(nav_obstacle_);
-    nav_obstacle_ = 0;
 }
 
 void Construction::OnUse(PlayerCharacter*) {}
@@ -59,7 +54,6 @@ void Construction::OnFinishBuild() {
                                              data->durability);
         if (UniqueID* uid = unique_id_.Get(); uid && record) uid->unique_id = record->uid;
     }
-    CarveNavMesh();
 }
 
 void Construction::OnDeath() {
@@ -152,29 +146,7 @@ Construction* Construction::Spawn(const std::string& uid, SceneObject* parent) {
     Construction* c = Make(data, pos, rot, parent);
     if (!c) return nullptr;
     if (UniqueID* id = c->unique_id_.Get()) id->unique_id = uid;
-    c->CarveNavMesh();
     return c;
-}
-
-void Construction::CarveNavMesh() {
-    if (nav_obstacle_) return;
-    NavMesh* nav = GetScene().FindSystem<NavMesh>();
-    Buildable* b = buildable_.Get();
-    if (!nav || !b) return;
-    bool any = false;
-    Bounds box;
-    for (auto& ref : b->Colliders()) {
-        Collider* c = ref.Get();
-        if (!c || c->IsTrigger() || !c->Enabled()) continue;
-        Bounds cb = c->GetBounds();
-        if (!any) {
-            box = cb;
-            any = true;
-        } else {
-            box.Encapsulate(cb);
-        }
-    }
-    if (any) nav_obstacle_ = nav->AddBoxObstacle(box);
 }
 
 }  // namespace Tarnwick

@@ -5,7 +5,6 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
-#include "engine/nav/NavMesh.h"
 
 namespace Tarnwick {
 
@@ -18,7 +17,8 @@ class UniqueID;
 
 // A built object of the world (fire pit, box, shelter, fence). One built during play lives
 // with its built-construction record; one placed by the scene is remembered as removed once
-// destroyed. A finished one carves its footprint out of the navigation mesh.
+// destroyed. Its solid colliders carve the navigation mesh once it is finished (a ghost's are
+// triggers, which never carve).
 class Construction : public Component {
 public:
     static void Describe(Fields<Construction>& f);
@@ -58,15 +58,12 @@ protected:
 
 private:
     void OnUse(PlayerCharacter* character);
-    // Carves the solid colliders' footprint into the scene's navigation mesh, once.
-    void CarveNavMesh();
     static Construction* Make(const ConstructionData* data, const Vec3& pos, const Quat& rot, SceneObject* parent);
 
     Ref<Selectable> selectable_;
     Ref<Buildable> buildable_;
     Ref<Destructible> destruct_;
     Ref<UniqueID> unique_id_;
-    NavMesh::ObstacleId nav_obstacle_ = 0;
     bool dead_ = false;
 
     // Owned by the class: an entry is removed when its component is removed.

@@ -42,9 +42,10 @@ protected:
         W("Groups/food_too.json", R"({"$type": "GroupData", "title": "Food"})");
         W("Groups/fire.json", R"({"$type": "GroupData", "title": "Fire"})");
         W("Groups/tools.json", R"({"$type": "GroupData", "title": "Tools"})");
-        W("Templates/seed.json", R"({"$type": "Template"})");
-        W("Templates/sprout.json", R"({"$type": "Template"})");
-        W("Templates/bush.json", R"({"$type": "Template"})");
+        for (const char* stage : {"seed", "sprout", "bush"})
+            W(std::string("Templates/") + stage + ".json", R"({"$type": "Template", "components": [
+                {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Buildable"},
+                {"$type": "Plant", "data": "Plants/bush"}]})");
         W("Actions/cook.json", R"({"$type": "MAction", "title": "Cook", "merge_target": "Groups/fire"})");
         W("Actions/feed.json", R"({"$type": "MAction", "title": "Feed", "merge_target": "Groups/food"})");
         W("Actions/roast.json", R"({"$type": "MAction", "title": "Roast", "merge_target": "Groups/fire"})");
@@ -350,6 +351,28 @@ TEST(BonusDefinition, EachSurvivalAttributeHasItsRaisingBonus) {
           Case{AttributeType::None, BonusType::None}}) {
         EXPECT_EQ(BonusEffectData::GetAttributeBonusType(c.attribute), c.bonus) << EnumName(c.attribute);
     }
+}
+
+TEST_F(DefinitionsTest, ConstructionAndPlantTemplatesMissingWhatTheGameNeedsAreReportedWhereTheyAreNamed) {
+    W("Templates/hut.json", R"({"$type": "Template", "components": [{"$type": "Selectable"}, {"$type": "Construction"}]})");
+    W("Constructions/hut.json", R"({"$type": "ConstructionData", "id": "hut",
+        "construction_prefab": "Templates/hut"})");
+    W("Templates/weed.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Plant"}]})");
+    W("Plants/weed.json", R"({"$type": "PlantData", "id": "weed",
+        "growth_stage_prefabs": ["Templates/weed"]})");
+    Start(false);
+    std::vector<std::string> expected = {
+        "Constructions/hut.json:2: field 'construction_prefab': template Templates/hut has no Buildable",
+        "Constructions/hut.json:2: field 'construction_prefab': template Templates/hut has no UniqueID",
+        "Plants/weed.json:2: field 'growth_stage_prefabs[0]': template Templates/weed sets no 'data' on its Plant",
+    };
+    ASSERT_EQ(Errors().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(Errors()[i].find(expected[i]), std::string::npos) << Errors()[i];
+    // Reported, not refused: the definitions load.
+    EXPECT_TRUE(ConstructionData::Get("hut"));
+    EXPECT_TRUE(PlantData::Get("weed"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "support/TestWorld.h"
 
@@ -13,7 +14,7 @@ struct CameraFixture : ::testing::Test {
         SceneObject* o = world.GetScene().CreateObject("Cam");
         o->GetTransform().SetPositionAndRotation({1, 2, 3}, Math::Euler({-30, 45, 0}));
         cam = o->AddComponent<Camera>();
-        cam->SetPixelSize(800, 400);
+        Screen::SetSize(800, 400);
     }
 };
 

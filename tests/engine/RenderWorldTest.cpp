@@ -212,7 +212,7 @@ TEST(ModelTest, a_gltf_file_gives_its_meshes_placement_and_base_colour) {
     TempDir dir;
     Model model;
     std::string error;
-    ASSERT_TRUE(model.LoadFromFile(dir.Write("tri.gltf", kTriangleGltf), error)) << error;
+    ASSERT_TRUE(model.Load("tri.gltf", kTriangleGltf, nullptr, error)) << error;
     ASSERT_EQ(model.Parts().size(), 1u);
     const Model::Part& p = model.Parts()[0];
     EXPECT_EQ(p.mesh->TriangleCount(), 1u);
@@ -232,7 +232,7 @@ TEST(ModelTest, a_base_colour_texture_comes_with_its_rows_bottom_up) {
     TempDir dir;
     Model model;
     std::string error;
-    ASSERT_TRUE(model.LoadFromFile(dir.Write("textured.gltf", text), error)) << error;
+    ASSERT_TRUE(model.Load("textured.gltf", text, nullptr, error)) << error;
     const Texture* tex = model.Parts()[0].material->texture;
     ASSERT_NE(tex, nullptr);
     ASSERT_EQ(tex->Width(), 1);
@@ -270,7 +270,7 @@ TEST(ModelTest, pictures_decoded_before_leave_model_textures_the_right_way_up) {
             kRedOverBluePng + "\"}],\n  ");
     TempDir dir;
     Model model;
-    ASSERT_TRUE(model.LoadFromFile(dir.Write("textured.gltf", text), error)) << error;
+    ASSERT_TRUE(model.Load("textured.gltf", text, nullptr, error)) << error;
     const Texture* tex = model.Parts()[0].material->texture;
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->Pixels(), picture.Pixels());
@@ -284,7 +284,7 @@ TEST(ModelTest, a_node_tree_that_loops_or_shares_children_is_walked_once_per_nod
     TempDir dir;
     Model model;
     std::string error;
-    ASSERT_TRUE(model.LoadFromFile(dir.Write("loop.gltf", text), error)) << error;
+    ASSERT_TRUE(model.Load("loop.gltf", text, nullptr, error)) << error;
     EXPECT_EQ(model.Parts().size(), 1u);
 }
 
@@ -309,7 +309,7 @@ TEST(ModelTest, broken_gltf_files_give_a_message_not_a_crash) {
     for (auto& [name, text] : cases) {
         Model model;
         std::string error;
-        EXPECT_FALSE(model.LoadFromFile(dir.Write(std::string(name) + ".gltf", text), error)) << name;
+        EXPECT_FALSE(model.Load(std::string(name) + ".gltf", text, nullptr, error)) << name;
         EXPECT_FALSE(error.empty()) << name;
     }
 }

@@ -99,10 +99,10 @@ protected:
         content.Write("Constructions/campfire.json",
                       R"({"$type": "ConstructionData", "id": "campfire", "construction_prefab": "Templates/campfire"})");
         content.Write("Templates/campfire.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
-            {"$type": "Selectable"}, {"$type": "Construction", "data": "Constructions/campfire"}]})");
+            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Construction", "data": "Constructions/campfire"}]})");
         content.Write("Plants/bush.json", R"({"$type": "PlantData", "id": "bush", "plant_prefab": "Templates/bush"})");
         content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
-            {"$type": "Selectable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
+            {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         content.Write("Templates/hud.json",
                       R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI"}]})");
         content.Write("Templates/audio.json",

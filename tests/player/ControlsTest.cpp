@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "player/PlayerControls.h"
@@ -23,7 +24,7 @@ protected:
         SceneObject* cam = s.CreateObject("Camera");
         cam->GetTransform().SetPosition({0, 10, 0});
         cam->GetTransform().SetRotation(Math::LookRotation({0, -1, 0}, {0, 0, -1}));
-        cam->AddComponent<Camera>()->SetPixelSize(800, 600);
+        cam->AddComponent<Camera>();
         SceneObject* c = s.CreateObject("Controls");
         keys = c->AddComponent<PlayerControls>();
         mouse = c->AddComponent<PlayerControlsMouse>();
@@ -189,6 +190,32 @@ TEST_F(ControlsTest, a_tap_on_the_floor_raises_click_and_floor_click_at_the_floo
     Input::SetMouseButton(1, true);
     world.Frames(1);
     EXPECT_EQ(right_clicks, 1);
+}
+
+// The camera casts through the screen the pointer is measured in, whatever size a script or a
+// resize gave it last.
+TEST_F(ControlsTest, a_scripted_tap_at_the_screen_centre_hits_the_point_under_a_camera_looking_down) {
+    Floor();
+    Camera::Main()->GetTransform().SetPosition({3, 10, -2});
+    world.Frames(1);
+    const Vec2 sizes[] = {{640, 360}, {1080, 2400}, {1280, 720}};
+    for (Vec2 size : sizes) {
+        const int w = int(size.x), h = int(size.y);
+        InputScript script;
+        std::vector<std::string> errors;
+        const std::string text = "0 screen " + std::to_string(w) + " " + std::to_string(h) +
+                                 "\n0 touch_down 1 " + std::to_string(w / 2) + " " + std::to_string(h / 2) +
+                                 "\n0.05 touch_up 1\n";
+        ASSERT_TRUE(script.Parse(text, "tap.txt", errors)) << errors.front();
+        floor_clicks.clear();
+        const double t0 = world.GetEngine().Now();
+        for (int frame = 0; frame < 6; ++frame) {
+            script.Apply(world.GetEngine().Now() - t0 + world.GetEngine().Config().frame_time);
+            world.Frames(1);
+        }
+        ASSERT_EQ(floor_clicks.size(), 1u) << w << "x" << h;
+        EXPECT_NEAR(glm::distance(floor_clicks[0], Vec3(3, 0, -2)), 0.f, 1e-3f) << w << "x" << h;
+    }
 }
 
 TEST_F(ControlsTest, without_a_floor_the_plane_y_zero_is_used_and_the_sky_keeps_the_last_point) {

@@ -24,7 +24,7 @@ protected:
         SceneObject* cam = s.CreateObject("Camera");
         cam->GetTransform().SetPosition({0, 10, 0});
         cam->GetTransform().SetRotation(Math::LookRotation({0, -1, 0}, {0, 0, -1}));
-        cam->AddComponent<Camera>()->SetPixelSize(1080, 2400);
+        cam->AddComponent<Camera>();
         mouse = s.CreateObject("Controls")->AddComponent<PlayerControlsMouse>();
         auto* canvas = world.GetEngine().Content().Get<Template>("UI/GameCanvas");
         ASSERT_TRUE(canvas);

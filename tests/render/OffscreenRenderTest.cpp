@@ -6,6 +6,7 @@
 #include "GameTypes.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Light.h"
@@ -47,7 +48,7 @@ protected:
     void Render(Scene& scene) {
         Camera* cam = scene.FindComponent<Camera>();
         ASSERT_NE(cam, nullptr);
-        cam->SetPixelSize(kW, kH);
+        Screen::SetSize(kW, kH);
         renderer_->Render(scene.GetSystem<RenderWorld>(), *cam, kW, kH);
         int w = 0, h = 0;
         pixels_ = renderer_->ReadPixels(w, h);

@@ -33,9 +33,12 @@ fs::path TempDir::Write(const std::string& relative, const std::string& text) co
     return p;
 }
 
-TestWorld::TestWorld(fs::path content_dir, uint64_t seed) {
+TestWorld::TestWorld(fs::path content_dir, uint64_t seed) : TestWorld(std::move(content_dir), {}, seed) {}
+
+TestWorld::TestWorld(fs::path content_dir, std::vector<fs::path> more_mounts, uint64_t seed) {
     EngineConfig config;
     config.content_dir = content_dir.empty() ? empty_content_.Path() : content_dir;
+    config.content_mounts = std::move(more_mounts);
     config.data_dir = data_.Path();
     config.seed = seed;
     engine_ = std::make_unique<Engine>(config);

@@ -29,6 +29,9 @@ class TestWorld {
 public:
     // content_dir empty: an empty content folder.
     explicit TestWorld(std::filesystem::path content_dir = {}, uint64_t seed = 1234);
+    // Content from a folder or pack with more mounted over it, later ones overriding.
+    TestWorld(std::filesystem::path content_dir, std::vector<std::filesystem::path> more_mounts,
+              uint64_t seed = 1234);
     ~TestWorld();
 
     Engine& GetEngine() { return *engine_; }

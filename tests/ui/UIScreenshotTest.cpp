@@ -133,6 +133,7 @@ TEST_F(UIScreenshotTest, the_read_panel_from_content_draws_its_title_text_and_bu
     EXPECT_GE(ui_->DrawCalls(), 2);  // sprites and glyphs
 
     // On a portrait phone the box takes its portrait size.
+    UIScreen::SetSize(270, 600);
     renderer_->Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, 270, 600);
     ui_->Render(world.GetScene(), 270, 600);
     px = renderer_->ReadPixels(w, h);

@@ -117,6 +117,11 @@ TEST_F(ConstructionTest, build_mode_makes_a_hidden_harmless_ghost_and_finishing_
     EXPECT_FALSE(c->GetDestructible()->Enabled());
     ASSERT_EQ(b->Colliders().size(), 1u);
     EXPECT_TRUE(b->Colliders()[0]->IsTrigger());
+    // Neither blocks nor is hit: a ray down through the ghost meets the ground.
+    RaycastHit hit;
+    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    ASSERT_TRUE(physics.Raycast({0, 3, 0}, {0, -1, 0}, 10.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Ground");
     for (auto& r : b->Renders()) EXPECT_FALSE(r->Enabled());  // touch screen: hidden until tapped
     EXPECT_EQ(Count(Data().built_constructions), 0);
 
@@ -138,6 +143,8 @@ TEST_F(ConstructionTest, build_mode_makes_a_hidden_harmless_ghost_and_finishing_
     EXPECT_TRUE(c->GetDestructible()->Enabled());
     EXPECT_TRUE(c->GetDestructible()->was_built);
     EXPECT_FALSE(b->Colliders()[0]->IsTrigger());
+    ASSERT_TRUE(physics.Raycast({1, 3, 2}, {0, -1, 0}, 10.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Board");
     ASSERT_EQ(Count(Data().built_constructions), 1);
     auto record = Data().GetConstructed(c->GetUID());
     ASSERT_NE(record, nullptr);

@@ -12,7 +12,9 @@
 #include "world/Destructible.h"
 #include "world/DigSpot.h"
 #include "world/Firepit.h"
+#include "world/ItemProvider.h"
 #include "world/Selectable.h"
+#include "support/CharacterScene.h"
 
 namespace Tarnwick {
 namespace {
@@ -28,6 +30,11 @@ protected:
                 {"$type": "Firepit", "fire_group": "Groups/fire", "fire_fx": "Flames", "fuel_model": "Wood",
                  "start_fuel": 3}],
               "children": [{"name": "Flames"}, {"name": "Wood"}]})"},
+            {"Templates/Shrub.json", R"({"$type": "Template", "components": [
+                {"$type": "UniqueID"}, {"$type": "Selectable"},
+                {"$type": "ItemProvider", "item": "Items/berry", "take_by_default": true,
+                 "item_models": ["B0", "B1", "B2"]}],
+              "children": [{"name": "B0"}, {"name": "B1"}, {"name": "B2"}]})"},
             {"Templates/Mound.json", R"({"$type": "Template", "components": [
                 {"$type": "Selectable"}, {"$type": "Destructible", "loots": ["Items/wood"]}, {"$type": "DigSpot"}]})"},
             {"Scenes/Camp.json", R"({"$type": "Scene", "objects": [
@@ -36,12 +43,18 @@ protected:
                 {"template": "Templates/Campfire", "name": "OldFire", "position": [2, 0, 2],
                  "overrides": {"UniqueID": {"unique_id": "old_fire"}, "Construction": {"data": "Constructions/campfire"}}},
                 {"template": "Templates/Mound", "name": "MoundA", "position": [0, 0, 4]},
+                {"template": "Templates/Shrub", "name": "Shrub", "position": [-3, 0, 0],
+                 "overrides": {"UniqueID": {"unique_id": "shrub1"}}},
                 {"template": "Templates/Mound", "name": "MoundB", "position": [0, 0, -4]}]})"},
         };
     }
     const ConstructionData* Campfire() { return ConstructionData::Get("campfire"); }
     const GroupData* FireGroup() { return world->GetEngine().Content().Get<GroupData>("Groups/fire"); }
     Firepit* Fire(Construction* c) { return c ? c->GetComponent<Firepit>() : nullptr; }
+    ItemProvider* Shrub() {
+        SceneObject* o = GetScene().FindObject("Shrub");
+        return o ? o->GetComponent<ItemProvider>() : nullptr;
+    }
     void LoadCamp() {
         ASSERT_TRUE(world->GetEngine().LoadScene("Camp"));
         world->Frames(1);
@@ -133,6 +146,51 @@ TEST_F(FirepitTest, the_nearest_dig_spot_is_strictly_in_range_and_the_first_regi
     EXPECT_EQ(Count(Data().dropped_items), 1);
     world->Frames(1);
     EXPECT_EQ(DigSpot::GetAll().size(), 1u);
+}
+
+TEST_F(FirepitTest, a_provider_regrows_one_unit_per_spawn_time_up_to_its_maximum_and_stores_each_tick) {
+    LoadCamp();
+    ItemProvider* shrub = Shrub();
+    ASSERT_NE(shrub, nullptr);
+    EXPECT_EQ(shrub->GetNbItem(), 1);
+    EXPECT_EQ(shrub->GetAmountUID(), "shrub1_amount");
+    EXPECT_TRUE(shrub->item_models[0]->ActiveSelf());
+    EXPECT_FALSE(shrub->item_models[1]->ActiveSelf());
+    world->Seconds(2.1f);
+    EXPECT_EQ(shrub->GetNbItem(), 2);
+    EXPECT_EQ(Data().GetUniqueID("shrub1_amount"), 2);
+    EXPECT_TRUE(shrub->item_models[1]->ActiveSelf());
+    world->Seconds(2.1f);
+    EXPECT_EQ(shrub->GetNbItem(), 3);
+    world->Seconds(4.2f);
+    EXPECT_EQ(shrub->GetNbItem(), 3);
+    EXPECT_EQ(Data().GetUniqueID("shrub1_amount"), 3);
+
+    // Reloaded: the stored count, with the progress starting again.
+    shrub->RemoveItem();
+    LoadCamp();
+    EXPECT_EQ(Shrub()->GetNbItem(), 2);
+    EXPECT_FALSE(Shrub()->item_models[2]->ActiveSelf());
+}
+
+TEST_F(FirepitTest, taking_from_a_provider_gives_one_unit_after_the_action_and_nothing_once_it_is_empty) {
+    LoadCamp();
+    AddCharacter(GetScene(), {-2, 0, 0});
+    world->Frames(1);
+    ItemProvider* shrub = Shrub();
+    Selectable* s = shrub->GetComponent<Selectable>();
+    s->Use(PlayerCharacter::Get(), s->GetPosition());
+    s->Use(PlayerCharacter::Get(), s->GetPosition());  // at once again: the unit is already spoken for
+    world->Seconds(0.6f);
+    EXPECT_EQ(shrub->GetNbItem(), 0);
+    EXPECT_EQ(Data().CountItemType("berry"), 1);
+    EXPECT_EQ(Data().GetUniqueID("shrub1_amount"), 0);
+
+    shrub->RemoveItem();  // empty: stays 0, and stores it
+    EXPECT_EQ(shrub->GetNbItem(), 0);
+    s->Use(PlayerCharacter::Get(), s->GetPosition());
+    world->Seconds(0.6f);
+    EXPECT_EQ(Data().CountItemType("berry"), 1);
 }
 
 }  // namespace

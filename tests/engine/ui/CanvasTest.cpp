@@ -178,7 +178,6 @@ TEST_F(CanvasTest, a_world_canvas_maps_screen_points_through_the_camera) {
     UITestKit ui(scene, 1280, 720);
     SceneObject* cam_object = scene.CreateObject("Camera");
     Camera* cam = cam_object->AddComponent<Camera>();
-    cam->SetPixelSize(1280, 720);
     Canvas* wc = ui.MakeCanvas("WorldCanvas");
     wc->render_mode = CanvasRenderMode::World;
     wc->Rect()->size_delta = Vec2(400.f, 200.f);
@@ -203,7 +202,6 @@ TEST_F(CanvasTest, a_camera_canvas_puts_elements_in_the_world_where_they_appear_
     Scene& scene = world.GetScene();
     UITestKit ui(scene, 1280, 720);
     Camera* cam = scene.CreateObject("Camera")->AddComponent<Camera>();
-    cam->SetPixelSize(1280, 720);
     cam->GetTransform().SetPosition(Vec3(3.f, 2.f, 5.f));
     ui.canvas->render_mode = CanvasRenderMode::Camera;
     ui.canvas->plane_distance = 5.f;

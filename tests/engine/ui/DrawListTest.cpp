@@ -48,7 +48,6 @@ TEST_F(DrawListTest, canvases_draw_in_sort_order_and_invisible_graphics_add_noth
 
 TEST_F(DrawListTest, a_camera_canvas_lands_on_the_same_pixels_as_an_overlay_one) {
     Camera* cam = world.GetScene().CreateObject("Camera")->AddComponent<Camera>();
-    cam->SetPixelSize(1280, 720);
     cam->GetTransform().SetPosition(Vec3(2.f, 3.f, 4.f));
     cam->GetTransform().SetRotation(Math::Euler(Vec3(-20.f, 30.f, 0.f)));
     ui.MakeImage("box", nullptr, Vec2(-300.f, 120.f), Vec2(160.f, 90.f));
@@ -73,7 +72,6 @@ TEST_F(DrawListTest, a_camera_canvas_lands_on_the_same_pixels_as_an_overlay_one)
 
 TEST_F(DrawListTest, a_world_canvas_is_drawn_through_the_camera_with_depth_and_before_screen_canvases) {
     Camera* cam = world.GetScene().CreateObject("Camera")->AddComponent<Camera>();
-    cam->SetPixelSize(1280, 720);
     Canvas* menu = ui.MakeCanvas("Menu", 50);
     menu->render_mode = CanvasRenderMode::World;
     menu->GetTransform().SetPosition(Vec3(0.f, 0.f, -5.f));

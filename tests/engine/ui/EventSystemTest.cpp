@@ -173,7 +173,6 @@ TEST(WorldCanvasEvents, a_menu_standing_in_the_scene_is_hit_through_the_camera_a
     Scene& scene = world.GetScene();
     UITestKit ui(scene, 1280, 720);
     Camera* cam = scene.CreateObject("Camera")->AddComponent<Camera>();
-    cam->SetPixelSize(1280, 720);
     Canvas* menu = ui.MakeCanvas("Menu");
     menu->render_mode = CanvasRenderMode::World;
     menu->Rect()->size_delta = Vec2(300.f, 200.f);
