@@ -6,6 +6,7 @@
 
 #include "BenchClock.h"
 #include "GameTypes.h"
+#include "engine/content/ContentStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 
