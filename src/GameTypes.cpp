@@ -19,6 +19,11 @@
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "game/TheRender.h"
+#include "guide/DisplayTables.h"
+#include "guide/ExcelReader.h"
+#include "guide/GoogleADSManager.h"
+#include "guide/Main.h"
+#include "guide/Tables.h"
 #include "player/JoystickMobile.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
@@ -96,6 +101,11 @@ void RegisterGameTypes() {
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
+    r.AddBehaviour<Tables>("Tables");
+    r.AddBehaviour<ExcelReader>("ExcelReader");
+    r.AddBehaviour<Main>("Main");
+    r.AddBehaviour<DisplayTables>("DisplayTables");
+    r.AddBehaviour<GoogleADSManager>("GoogleADSManager");
 }
 
 }  // namespace Tarnwick
