@@ -30,12 +30,15 @@
 #include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
 #include "ui/ActionSelector.h"
+#include "ui/AttributeBar.h"
 #include "ui/BlackPanel.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
 #include "ui/ItemSlot.h"
+#include "ui/ProgressBar.h"
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
+#include "ui/TimeClockUI.h"
 #include "ui/UIPanel.h"
 #include "world/BonusAura.h"
 #include "world/Buildable.h"
@@ -101,6 +104,9 @@ void RegisterGameTypes() {
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
+    r.AddBehaviour<ProgressBar>("ProgressBar");
+    r.AddBehaviour<AttributeBar>("AttributeBar");
+    r.AddBehaviour<TimeClockUI>("TimeClockUI");
     r.AddBehaviour<Tables>("Tables");
     r.AddBehaviour<ExcelReader>("ExcelReader");
     r.AddBehaviour<Main>("Main");

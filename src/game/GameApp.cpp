@@ -19,6 +19,7 @@
 #include "data/AttributeData.h"
 #include "data/ContentCheck.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedAds.h"
 #include "game/SceneNav.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
@@ -38,10 +39,15 @@ std::string GameUsage() {
            "  --frames N            run N frames, then exit\n"
            "  --verbose             print what happens, and the day and time at exit\n"
            "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
+           "  --size WxH            size of the window or of the screenshot (default 1280x720)\n"
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
            "  --watch               reload the content when a file of it changes (F5 reloads in any run)\n"
            "  --dump-state FILE     at exit, write the player record as JSON (as tarnwick-save dump)\n"
+           "  --ad-scenario U=S     what the simulated ads do for ad unit U, S being comma-separated\n"
+           "                        words: load_ok, load_fails[:msg], show_ok, show_fails[:msg],\n"
+           "                        reward[:type[:amount]], close_early, seconds:N (given again: more units)\n"
+           "  --ad-scenarios FILE   the same from a file, one U = S a line ('#' starts a comment)\n"
            "  --check-content       load all content, print every error, exit non-zero on any\n"
            "  --content-schema DIR  write JSON Schemas of every asset kind into DIR\n";
 }
@@ -103,6 +109,24 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             if (!value(out.script)) return false;
         } else if (a == "--dump-state") {
             if (!value(out.dump_state)) return false;
+        } else if (a == "--size") {
+            std::string text;
+            if (!value(text)) return false;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 1 || h < 1 ||
+                w > 8192 || h > 8192) {
+                error = a + " needs WIDTHxHEIGHT from 1x1 to 8192x8192, not '" + text + "'";
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else if (a == "--ad-scenario") {
+            std::string spec;
+            if (!value(spec)) return false;
+            out.ad_scenarios.push_back(spec);
+        } else if (a == "--ad-scenarios") {
+            if (!value(out.ad_scenario_file)) return false;
         } else if (a == "--stats") {
             out.stats = true;
         } else if (a == "--watch") {
@@ -169,6 +193,24 @@ bool DumpState(const std::string& file) {
 }
 
 namespace {
+// The simulated ads layer of this run plays the scenarios of the command line.
+bool ApplyAdScenarios(const GameOptions& options) {
+    auto* sim = dynamic_cast<SimulatedAds*>(&Ads::Get());
+    if (!sim) return true;
+    std::string error;
+    if (!options.ad_scenario_file.empty() && !sim->LoadScenarioFile(options.ad_scenario_file, error)) {
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        return false;
+    }
+    for (auto& spec : options.ad_scenarios) {
+        if (!sim->AddScenario(spec, error)) {
+            std::fprintf(stderr, "tarnwick: --ad-scenario: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FirstScene(const ContentStore& content) {
     if (auto* project = content.Get<ProjectSettings>("Project"); project && !project->first_scene.empty())
         return project->first_scene;
@@ -214,6 +256,7 @@ int RunGame(const GameOptions& options) {
     config.seed = options.seed;
     Engine engine(config);
     bool content_ok = engine.LoadContent();
+    if (!ApplyAdScenarios(options)) return 2;
 
     if (options.check_content) {
         std::vector<std::string> cross = ContentCheck::CrossCheck(engine.Content());
@@ -252,6 +295,8 @@ int RunGame(const GameOptions& options) {
     run.headless = options.headless;
     run.frames = options.frames;
     run.screenshot = options.screenshot;
+    run.width = options.width;
+    run.height = options.height;
     run.script = options.script;
     run.stats = options.stats;
     run.watch = options.watch;

@@ -6,7 +6,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "game/GameLinks.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
@@ -67,9 +66,8 @@ void TheCamera::LateUpdate() {
     } else {
         UpdateShooter(dt);
     }
-    if (toggle_freelook && IsLocked() && GetScene().FindComponent<TheUI>(true) &&
-        GameLinks::is_blocking_panel_opened && GameLinks::is_blocking_panel_opened())
-        ToggleLock();
+    if (toggle_freelook && IsLocked())
+        if (TheUI* ui = TheUI::Get(); ui && ui->IsBlockingPanelOpened()) ToggleLock();
 
     if (shake_timer > 0.f) {
         shake_timer -= dt;

@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "game/GameLinks.h"
 #include "game/SceneNav.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
@@ -116,7 +115,7 @@ void TheGame::Update() {
         if (death_timer > kDeathDelay) {
             // Disabled for good: the clock and all wear stop until a new scene makes a new TheGame.
             SetEnabled(false);
-            if (GameLinks::show_game_over) GameLinks::show_game_over();
+            if (TheUI* ui = TheUI::Get()) ui->ShowGameOver();
         }
     }
 

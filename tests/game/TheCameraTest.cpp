@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
-#include "game/GameLinks.h"
 #include "game/TheCamera.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
 #include "ui/TheUI.h"
+#include "ui/UIPanel.h"
 
 namespace Tarnwick {
 namespace {
@@ -157,19 +157,20 @@ TEST_F(CameraRigFixture, WithToggleFreelookRightClicksFlipTheLockAndABlockingPan
     world.Frames(3);
     EXPECT_TRUE(rig->IsLocked()) << "the right button alone does not decide it";
 
-    bool blocking = true;
-    auto saved_panel = GameLinks::is_blocking_panel_opened;
-    GameLinks::is_blocking_panel_opened = [&] { return blocking; };
+    // The game-over panel is one of the panels that block play.
+    SceneObject* hud = world.GetScene().CreateObject("Hud");
+    SceneObject* panel_object = world.GetScene().CreateObject("GameOver", hud);
+    panel_object->AddComponent<CanvasGroup>();
+    UIPanel* panel = panel_object->AddComponent<UIPanel>();
     world.Frames(1);
     EXPECT_TRUE(rig->IsLocked()) << "without a HUD no panel can block";
-    world.GetScene().CreateObject("Hud")->AddComponent<TheUI>();
-    blocking = false;
+    TheUI* ui = hud->AddComponent<TheUI>();
+    ui->game_over_panel = Ref<UIPanel>(panel);
     world.Frames(1);
     EXPECT_TRUE(rig->IsLocked());
-    blocking = true;
+    panel->Show(true);
     world.Frames(1);
     EXPECT_FALSE(rig->IsLocked());
-    GameLinks::is_blocking_panel_opened = saved_panel;
 }
 
 TEST_F(CameraRigFixture, WithoutATargetZoomTurnAndShakeStillRun) {

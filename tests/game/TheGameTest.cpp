@@ -11,7 +11,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
-#include "game/GameLinks.h"
 #include "game/SceneNav.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
@@ -23,6 +22,7 @@
 #include "ui/ActionSelector.h"
 #include "ui/BlackPanel.h"
 #include "ui/TheUI.h"
+#include "ui/UIPanel.h"
 #include "world/Construction.h"
 #include "world/Item.h"
 #include "world/Plant.h"
@@ -63,7 +63,6 @@ protected:
     void SetUp() override {
         PlayerData::player_data.reset();
         SaveSystem::Reset();  // no record cached by an earlier test
-        GameLinks::Reset();
         const std::string game = R"(
             {"name": "Game", "components": [
               {"$type": "TheData", "data": "Settings/Game"},
@@ -104,17 +103,16 @@ protected:
         content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
             {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         content.Write("Templates/hud.json",
-                      R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI"}]})");
+                      R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI", "game_over_panel": "GameOver"}],
+                          "children": [{"name": "GameOver", "components": [{"$type": "CanvasGroup"}, {"$type": "UIPanel"}]}]})");
         content.Write("Templates/audio.json",
                       R"({"$type": "Template", "name": "Audio", "components": [{"$type": "TheAudio"}]})");
         content.Write("Templates/selector.json",
                       R"({"$type": "Template", "name": "Selector", "components": [{"$type": "ActionSelector"}]})");
 
-        GameLinks::show_game_over = [this] { ++game_overs; };
     }
     void TearDown() override {
         world.reset();
-        GameLinks::Restore(links_before);
         PlayerData::player_data.reset();
         SaveSystem::Reset();
     }
@@ -128,6 +126,9 @@ protected:
             ASSERT_TRUE(ok);
         }
         ASSERT_TRUE(world->GetEngine().LoadScene(scene));
+        // Each showing of the HUD's game-over panel counts.
+        if (TheUI* ui = TheUI::Get(); ui && ui->game_over_panel)
+            ui->game_over_panel->onShow += [this] { ++game_overs; };
         Frame(0.f);
     }
     void Frame(float dt) { world->GetEngine().Frame(dt); }
@@ -148,7 +149,6 @@ protected:
         return world->GetScene().FindComponents<T>(true).size();
     }
 
-    GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
     int game_overs = 0;
@@ -194,9 +194,9 @@ TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {
     EXPECT_EQ(Player().current_scene, "Other");
 }
 
-TEST_F(TheGameTest, WithNothingLinkedTheLinkedStepsAreSkipped) {
-    GameLinks::Reset();
+TEST_F(TheGameTest, WithoutAGameOverPanelDeathStillEndsTheGame) {
     Open("Test");
+    TheUI::Get()->game_over_panel = {};
     Character().is_dead = true;
     Game().Save();
     Run(3.f);
