@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <unistd.h>
 #include <random>
 #include <thread>
 
@@ -11,6 +13,8 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include "GameTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
@@ -175,6 +179,70 @@ void BM_NavMeshPathOnOnePolygon(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshPathOnOnePolygon)->Unit(benchmark::kMicrosecond);
 
+// The default Meadow, loaded as the game loads it, in a data folder of its own.
+struct Meadow {
+    fs::path data = CacheDir() / "meadow";
+    std::unique_ptr<Engine> engine;
+    Meadow() {
+        EngineConfig config;
+        config.content_dir = TARNWICK_SOURCE_DIR "/content";
+        config.data_dir = data;
+        config.seed = 1;
+        engine = std::make_unique<Engine>(config);
+        engine->LoadContent();
+    }
+    // Loads the scene and runs its first frame; cold removes the navigation cache first.
+    NavMesh* Start(bool cold) {
+        if (cold) {
+            std::error_code ec;
+            fs::remove_all(data / "navmesh", ec);
+        }
+        if (!engine->LoadScene("Meadow")) return nullptr;
+        engine->RunFrames(1);
+        return engine->CurrentScene().FindSystem<NavMesh>();
+    }
+};
+
+void MeadowStartUp(benchmark::State& state, bool cold) {
+    Meadow m;
+    m.Start(false);
+    for (auto _ : state) {
+        NavMesh* nav = m.Start(cold);
+        if (!nav || !nav->IsBuilt() || nav->LoadedFromCache() == cold) state.SkipWithError("no mesh as asked");
+    }
+}
+void BM_MeadowStartUpColdNavigation(benchmark::State& state) {
+    MeadowStartUp(state, true);
+}
+void BM_MeadowStartUpCachedNavigation(benchmark::State& state) {
+    MeadowStartUp(state, false);
+}
+BENCHMARK(BM_MeadowStartUpColdNavigation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeadowStartUpCachedNavigation)->Unit(benchmark::kMillisecond);
+
+// The navigation mesh alone, on the loaded Meadow.
+void MeadowNavBuild(benchmark::State& state, bool cached) {
+    Meadow m;
+    NavMesh* nav = m.Start(false);
+    if (!nav) {
+        state.SkipWithError("no Meadow");
+        return;
+    }
+    NavMeshBuildSettings settings = nav->Settings();
+    if (!cached) nav->SetCacheFolder({});
+    for (auto _ : state) {
+        if (!nav->Build(settings) || nav->LoadedFromCache() != cached) state.SkipWithError("no mesh as asked");
+    }
+}
+void BM_MeadowNavBuildCold(benchmark::State& state) {
+    MeadowNavBuild(state, false);
+}
+void BM_MeadowNavBuildCached(benchmark::State& state) {
+    MeadowNavBuild(state, true);
+}
+BENCHMARK(BM_MeadowNavBuildCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeadowNavBuildCached)->Unit(benchmark::kMillisecond);
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> t;
@@ -188,6 +256,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
@@ -202,6 +271,10 @@ int main(int argc, char** argv) {
     if (ours > 0 && bare > 0)
         std::printf("path across: %.1f us, bare Detour %.1f us: %.2fx (aim: at most 1.1x)\n", ours, bare, ours / bare);
     std::printf("path on one polygon: %.2f us\n", t["BM_NavMeshPathOnOnePolygon"]);
+    std::printf("Meadow start-up to the first frame, headless: %.1f ms cold, %.1f ms with the navigation cache\n",
+                t["BM_MeadowStartUpColdNavigation"], t["BM_MeadowStartUpCachedNavigation"]);
+    std::printf("of which the navigation mesh: %.1f ms cold, %.1f ms from the cache\n", t["BM_MeadowNavBuildCold"],
+                t["BM_MeadowNavBuildCached"]);
     std::error_code ec;
     fs::remove_all(CacheDir(), ec);
     benchmark::Shutdown();
