@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <random>
 #include <thread>
@@ -54,16 +55,27 @@ fs::path CacheDir() {
     return fs::temp_directory_path() / ("tarnwick-bench-nav-" + std::to_string(::getpid()));
 }
 
+// Processor time of every thread of the process, in milliseconds.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+double g_build_cpu_ms = 0;
+
 void BM_NavMeshBuild200mWith300Obstacles(benchmark::State& state) {
     Scene scene("Bench");
     FillScene(scene, 300);
     NavMesh& nav = scene.GetSystem<NavMesh>();
     nav.SetCacheFolder({});
+    double cpu = ProcessCpuMs();
     for (auto _ : state) {
         bool ok = nav.Build(NavMeshBuildSettings{});
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("build failed");
     }
+    g_build_cpu_ms = (ProcessCpuMs() - cpu) / std::max<double>(1, state.iterations());
+    state.counters["cpu_ms_all_threads"] = g_build_cpu_ms;
 }
 BENCHMARK(BM_NavMeshBuild200mWith300Obstacles)->Unit(benchmark::kMillisecond);
 
@@ -94,6 +106,25 @@ void BM_NavMeshAddAndRemoveObstacle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavMeshAddAndRemoveObstacle)->Unit(benchmark::kMillisecond);
+
+// After a start from the cache the tiles have no layers yet: the first carve in a tile
+// rasterises it.
+void BM_NavMeshFirstObstacleAfterACachedStart(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder(CacheDir());
+    nav.Build(NavMeshBuildSettings{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        nav.Build(NavMeshBuildSettings{});
+        if (!nav.LoadedFromCache()) state.SkipWithError("not loaded from the cache");
+        state.ResumeTiming();
+        nav.AddBoxObstacle({{10, -1, 10}, {13, 2, 13}});
+        nav.Update();
+    }
+}
+BENCHMARK(BM_NavMeshFirstObstacleAfterACachedStart)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshRemoveBuiltInCollider(benchmark::State& state) {
     // A felled tree: the tiles under it are rasterised again without it, then with it.
@@ -263,9 +294,14 @@ int main(int argc, char** argv) {
     auto& t = c.t;
     std::printf("navigation mesh build, 200 x 200 m, 300 obstacles, %u cores: %.1f ms (aim: under 40 ms)\n",
                 std::thread::hardware_concurrency(), t["BM_NavMeshBuild200mWith300Obstacles"]);
+    std::printf("  processor time of all threads per build: %.1f ms (a machine shared with other work gives "
+                "the threads less than a core each)\n",
+                g_build_cpu_ms);
     std::printf("the same from the cache: %.1f ms\n", t["BM_NavMeshLoad200mWith300ObstaclesFromTheCache"]);
     std::printf("obstacle added and removed, both rebuilds: %.2f ms (aim: under 5 ms each)\n",
                 t["BM_NavMeshAddAndRemoveObstacle"]);
+    std::printf("first obstacle in a tile after a start from the cache (rasterises it): %.2f ms\n",
+                t["BM_NavMeshFirstObstacleAfterACachedStart"]);
     std::printf("built-in tree removed and back, both rebuilds: %.2f ms\n", t["BM_NavMeshRemoveBuiltInCollider"]);
     double ours = t["BM_NavMeshPathAcrossTheScene"], bare = t["BM_DetourPathAcrossTheScene"];
     if (ours > 0 && bare > 0)
