@@ -14,7 +14,6 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
-#include "game/GameLinks.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
@@ -89,15 +88,6 @@ void RegisterGameTypes() {
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
-
-    // Steps of the game loop whose subsystems fill in GameLinks.
-    GameLinks::spawn_construction = [](const std::string& uid, SceneObject* parent) {
-        Construction::Spawn(uid, parent);
-    };
-    GameLinks::spawn_plant = [](const std::string& uid, SceneObject* parent) { Plant::Spawn(uid, parent); };
-    GameLinks::durability_pass = [] {
-        if (TheGame* game = TheGame::Get()) game->UpdateDurability();
-    };
 }
 
 }  // namespace Tarnwick

@@ -47,15 +47,8 @@ int Pack(const std::string& file, const std::string& out) {
         std::cerr << "tarnwick-save: cannot read " << file << "\n";
         return 1;
     }
-    nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::cerr << "tarnwick-save: " << file << ": " << e.what() << "\n";
-        return 1;
-    }
     std::string error;
-    auto data = SaveJson::FromJson(json, error);
+    auto data = SaveJson::FromText(text, error);
     if (!data) {
         std::cerr << "tarnwick-save: " << file << ": " << error << "\n";
         return 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ public:
     const std::vector<std::string>& Errors() const { return errors_; }
     void AddError(std::string message) { errors_.push_back(std::move(message)); }
     const std::filesystem::path& Root() const { return root_; }
+
+    // The most objects one instantiation of a template (or one scene) may make; above it the
+    // file is a content error and nothing is made. Set before LoadAll.
+    static constexpr uint64_t kDefaultObjectCap = 100000;
+    void SetObjectCap(uint64_t cap) { object_cap_ = cap; }
+    uint64_t ObjectCap() const { return object_cap_; }
 
     // A loaded asset by id, or nullptr.
     const Asset* Find(std::string_view id) const;
@@ -59,6 +66,7 @@ public:
     static void AddUnloadHandler(std::function<void(const ContentStore&)> handler);
 
 private:
+    uint64_t object_cap_ = kDefaultObjectCap;
     Asset* Add(std::unique_ptr<Asset> asset, const std::string& id, const std::string& file);
 
     std::filesystem::path root_;

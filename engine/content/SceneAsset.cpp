@@ -1,5 +1,9 @@
 #include "engine/content/SceneAsset.h"
 
+#include <algorithm>
+
+#include "engine/content/ContentStore.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
 namespace Tarnwick {
@@ -31,9 +35,25 @@ void SceneAsset::OnLoaded(ReadContext& ctx) {
     for (auto& o : objects_)
         all.path_checks.insert(all.path_checks.end(), o.path_checks.begin(), o.path_checks.end());
     all.CheckPaths(ctx, nullptr);
+    const uint64_t cap = ctx.store ? ctx.store->ObjectCap() : ContentStore::kDefaultObjectCap;
+    if (ObjectCount() > cap)
+        ctx.Error(1, "the scene would make " + std::to_string(ObjectCount()) + " objects, more than the cap of " +
+                         std::to_string(cap));
+}
+
+uint64_t SceneAsset::ObjectCount() const {
+    uint64_t n = 0;
+    for (auto& o : objects_) n = std::min<uint64_t>(n + o.CountObjects(), uint64_t(1) << 62);
+    return n;
 }
 
 void SceneAsset::Build(Scene& scene) const {
+    const uint64_t cap = Store() ? Store()->ObjectCap() : ContentStore::kDefaultObjectCap;
+    if (ObjectCount() > cap) {
+        Log::Error(SourceFile() + ":1: the scene would make " + std::to_string(ObjectCount()) +
+                   " objects, more than " + std::to_string(cap) + "; nothing was made");
+        return;
+    }
     TemplateBuilder builder(scene, SourceFile(), Store());
     for (auto& node : objects_) builder.Build(node, nullptr, true);
     builder.Finish();

@@ -1,6 +1,7 @@
 #include "engine/content/Template.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/content/ContentStore.h"
 #include "engine/core/Log.h"
@@ -151,12 +152,18 @@ bool TemplateNode::HasPath(std::string_view path) const {
 }
 
 namespace {
-bool Instances(const TemplateNode& node, const Template* target, int depth) {
+// Whether node instances target anywhere below it. Each template is explored once (seen), so a
+// wide fan-out of instances costs one visit per template, not one per object it would make.
+bool Instances(const TemplateNode& node, const Template* target, int depth,
+               std::unordered_set<const Template*>& seen) {
     if (depth > 32) return true;
-    if (node.instance && (node.instance == target || Instances(node.instance->Root(), target, depth + 1)))
-        return true;
+    if (node.instance) {
+        if (node.instance == target) return true;
+        if (seen.insert(node.instance).second && Instances(node.instance->Root(), target, depth + 1, seen))
+            return true;
+    }
     for (auto& c : node.children)
-        if (Instances(c, target, depth)) return true;
+        if (Instances(c, target, depth, seen)) return true;
     return false;
 }
 
@@ -171,7 +178,8 @@ void CheckOverrides(const TemplateNode& node, ReadContext& ctx) {
 }  // namespace
 
 void TemplateNode::CheckPaths(ReadContext& ctx, const Template* self) const {
-    if (self && Instances(*this, self, 0)) {
+    std::unordered_set<const Template*> seen;
+    if (self && Instances(*this, self, 0, seen)) {
         ctx.Error(line, "template '" + self->AssetId() + "' contains an instance of itself");
         return;
     }
@@ -298,8 +306,25 @@ void TemplateBuilder::Finish() {
     scene_.FinishCreation(batch);
 }
 
+namespace {
+// Whether a copy of t stays under the store's cap; a bigger one is an error and makes only an
+// empty root object, so that callers still get an object.
+bool WithinCap(const Template& t, const ContentStore* store) {
+    const uint64_t cap = store ? store->ObjectCap() : ContentStore::kDefaultObjectCap;
+    if (t.ObjectCount() <= cap) return true;
+    Log::Error(t.SourceFile() + ":" + std::to_string(t.Root().line) + ": a copy would make " +
+               std::to_string(t.ObjectCount()) + " objects, more than " + std::to_string(cap));
+    return false;
+}
+}  // namespace
+
 SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
                                    SceneObject* parent) const {
+    if (!WithinCap(*this, Store())) {
+        SceneObject* empty = scene.CreateObject(root_.name, parent);
+        empty->GetTransform().SetPositionAndRotation(position, rotation);
+        return empty;
+    }
     TemplateBuilder builder(scene, SourceFile(), Store());
     SceneObject* obj = builder.Build(root_, parent);
     obj->GetTransform().SetPositionAndRotation(position, rotation);
@@ -307,7 +332,55 @@ SceneObject* Template::Instantiate(Scene& scene, const Vec3& position, const Qua
     return obj;
 }
 
+namespace {
+// The instance chain is cut where Instantiate cuts it (a cycle is a content error of its own).
+constexpr int kMaxInstanceDepth = 32;
+}  // namespace
+
+namespace {
+constexpr uint64_t kCountLimit = uint64_t(1) << 62;
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+    return a > kCountLimit - b ? kCountLimit : a + b;
+}
+}  // namespace
+
+uint64_t TemplateNode::CountObjects() const {
+    uint64_t n = instance ? instance->ObjectCount() : 1;
+    for (auto& child : children) n = SaturatingAdd(n, child.CountObjects());
+    return n;
+}
+
+uint64_t Template::ObjectCount() const {
+    if (object_count_ == 0) {
+        if (counting_) return 1;  // a cycle, reported by CheckPaths; Instantiate stops it by depth
+        counting_ = true;
+        object_count_ = root_.CountObjects();
+        counting_ = false;
+    }
+    return object_count_;
+}
+
+bool Template::RootHasComponent(std::string_view type_name) const {
+    const TemplateNode* node = &root_;
+    for (int depth = 0; node && depth <= kMaxInstanceDepth; ++depth) {
+        for (auto& c : node->components)
+            if (c.type && (c.type->name == type_name || c.type->base == type_name)) return true;
+        node = node->instance ? &node->instance->Root() : nullptr;
+    }
+    return false;
+}
+
+Quat Template::RootRotation() const {
+    const TemplateNode* node = &root_;
+    for (int depth = 0; depth <= kMaxInstanceDepth; ++depth) {
+        if (node->has_rotation || !node->instance) return node->rotation;
+        node = &node->instance->Root();
+    }
+    return node->rotation;
+}
+
 SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
+    if (!WithinCap(*this, Store())) return scene.CreateObject(root_.name, parent);
     TemplateBuilder builder(scene, SourceFile(), Store());
     SceneObject* obj = builder.Build(root_, parent);
     builder.Finish();
@@ -322,6 +395,10 @@ void Template::Read(const JsonValue& root, ReadContext& ctx) {
 
 void Template::OnLoaded(ReadContext& ctx) {
     root_.CheckPaths(ctx, this);
+    const uint64_t cap = ctx.store ? ctx.store->ObjectCap() : ContentStore::kDefaultObjectCap;
+    if (ObjectCount() > cap)
+        ctx.Error(root_.line, "a copy would make " + std::to_string(ObjectCount()) +
+                                  " objects, more than the cap of " + std::to_string(cap));
 }
 
 }  // namespace Tarnwick

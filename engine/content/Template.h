@@ -56,6 +56,9 @@ struct TemplateNode {
     // instance cycles through `self`. Runs once every template has been read.
     void CheckPaths(ReadContext& ctx, const Template* self) const;
     bool HasPath(std::string_view path) const;
+    // The objects building this node makes, instanced templates included (saturating; counted
+    // from the templates' own counts, so a deep fan-out costs one walk per template).
+    uint64_t CountObjects() const;
 };
 
 // Builds scene objects from nodes: one batch, whose creation steps run together at the end.
@@ -94,17 +97,29 @@ public:
     static void Describe(Fields<Template>&) {}
 
     const TemplateNode& Root() const { return root_; }
+    // Whether the root object of a copy carries a component of this registered type (or of a
+    // type registered with it as base): the root's own components and, when the root instances
+    // another template, that template's root, followed as Instantiate follows it.
+    bool RootHasComponent(std::string_view type_name) const;
+    // The rotation a copy's root gets from its template (an instancing root without its own
+    // rotation keeps the instanced template's).
+    Quat RootRotation() const;
     // A fresh copy at a world position and rotation, optionally under a parent.
     SceneObject* Instantiate(Scene& scene, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr) const;
     // A fresh copy with the template's own placement, relative to parent.
     SceneObject* Instantiate(Scene& scene, SceneObject* parent = nullptr) const;
 
+    // The objects one copy makes (see TemplateNode::CountObjects).
+    uint64_t ObjectCount() const;
+
     void Read(const JsonValue& root, ReadContext& ctx) override;
     void OnLoaded(ReadContext& ctx) override;
 
 private:
     TemplateNode root_;
+    mutable uint64_t object_count_ = 0;  // 0: not counted yet
+    mutable bool counting_ = false;      // a count in progress: an instance cycle
     bool checked_ = false;
 };
 

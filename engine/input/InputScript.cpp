@@ -162,6 +162,18 @@ bool InputScript::Parse(const std::string& text, const std::string& file, std::v
 }
 
 bool InputScript::Load(const std::filesystem::path& path, std::vector<std::string>& errors) {
+    // A folder opens as an empty stream: refused like a missing file, as is a file far larger
+    // than any script.
+    constexpr uintmax_t kLargestScript = 16u << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        errors.push_back(path.string() + ":0: cannot read the input script");
+        return false;
+    }
+    if (std::filesystem::file_size(path, ec) > kLargestScript || ec) {
+        errors.push_back(path.string() + ":0: the input script is larger than 16 MiB");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back(path.string() + ":0: cannot read the input script");

@@ -1,9 +1,11 @@
 #include "engine/platform/Platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,11 @@ Platform::WriteFault& WriteFaultSlot() {
 }
 // Written in chunks, so that an injected fault can strike in the middle of a file.
 constexpr size_t kWriteChunk = 64 * 1024;
+
+std::string& RefusalSlot() {
+    static std::string reason;
+    return reason;
+}
 
 fs::path& DataDirSlot() {
     static fs::path dir = Platform::DefaultDataDir();
@@ -41,6 +48,10 @@ void Platform::SetDataDir(fs::path dir) {
     DataDirSlot() = std::move(dir);
 }
 
+void Platform::RefuseWrites(std::string reason) {
+    RefusalSlot() = std::move(reason);
+}
+
 void Platform::SetWriteFault(WriteFault fault) {
     WriteFaultSlot() = std::move(fault);
 }
@@ -50,11 +61,17 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
         if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
         return false;
     };
+    if (!RefusalSlot().empty()) {
+        if (error) *error = path.string() + ": " + RefusalSlot();
+        return false;
+    }
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    static std::atomic<unsigned> serial{0};
     fs::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    // O_EXCL: a name left by another writer is never reused or truncated.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create");
     size_t written = 0;
     while (written < bytes.size()) {
@@ -103,6 +120,31 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
         }
     }
     return true;
+}
+
+int Platform::RemoveStaleTempFiles(const fs::path& dir) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".tmp" || !it->is_regular_file(ec)) continue;
+        if (fs::remove(p, ec)) ++removed;
+    }
+    return removed;
+}
+
+DataDirLock::DataDirLock(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fd_ = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
 bool Platform::ReadFile(const fs::path& path, std::string& out) {

@@ -15,7 +15,9 @@ public:
     static void SetDataDir(std::filesystem::path dir);
 
     // Writes bytes to path through a temporary file in the same folder, flushed and synced, then
-    // renamed over the old file: a failure leaves the previous file untouched.
+    // renamed over the old file: a failure leaves the previous file untouched. The temporary
+    // name is unique to this process and write (<file>.<pid>-<n>.tmp), so that two writers never
+    // truncate each other's file.
     static bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes,
                                 std::string* error = nullptr);
     static bool ReadFile(const std::filesystem::path& path, std::string& out);
@@ -24,6 +26,29 @@ public:
     // already written; false makes that write fail as on a full disk. Empty: no faults.
     using WriteFault = std::function<bool(const std::filesystem::path& path, size_t written)>;
     static void SetWriteFault(WriteFault fault);
+
+    // Makes every later WriteFileAtomic fail with this reason (empty: writes allowed again): a
+    // game whose data folder another copy holds plays without saving.
+    static void RefuseWrites(std::string reason);
+
+    // Removes the temporary files a crashed writer left in dir (names ending in ".tmp"); only
+    // safe while holding the folder's DataDirLock. Returns how many were removed.
+    static int RemoveStaleTempFiles(const std::filesystem::path& dir);
+};
+
+// Holds a folder for one running game: an advisory lock on <dir>/.lock, released when this
+// object goes (or the process ends, a crash included).
+class DataDirLock {
+public:
+    explicit DataDirLock(const std::filesystem::path& dir);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+    // False when another process holds the folder (or its lock file cannot be made).
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 }  // namespace Tarnwick

@@ -25,7 +25,7 @@ std::map<std::string, std::string>& Preferences::Values() {
                 for (auto& [k, v] : json.items())
                     if (v.is_string()) values[k] = v.get<std::string>();
             } else {
-                Log::Error("Preferences: ignoring unreadable " + PrefsFile().string());
+                if (Log::Verbose()) Log::Info("Preferences: ignoring unreadable " + PrefsFile().string());
             }
         }
     }
@@ -38,7 +38,7 @@ void Preferences::Save() {
     std::string error;
     if (!Platform::WriteFileAtomic(
             PrefsFile(), json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error))
-        Log::Error("Preferences: " + error);
+        if (Log::Verbose()) Log::Info("Preferences: " + error);
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) {

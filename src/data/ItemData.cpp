@@ -6,6 +6,7 @@
 #include "data/ConstructionData.h"
 #include "data/PlantData.h"
 #include "engine/content/ContentStore.h"
+#include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 
 namespace Tarnwick {
@@ -131,9 +132,30 @@ void ItemData::Read(const JsonValue& root, ReadContext& ctx) {
     LeaveOutEmpty(equip_bonus, root, "equip_bonus", ctx);
     LeaveOutEmpty(eat_bonus, root, "eat_bonus", ctx);
     LeaveOutEmpty(actions, root, "actions", ctx);
+    const JsonValue* prefab = root.Find("item_prefab");
+    prefab_line_ = prefab ? prefab->line : root.line;
+}
+
+std::vector<std::string> ItemData::MissingPrefabComponents() const {
+    std::vector<std::string> missing;
+    for (const char* type : {"Item", "Selectable", "UniqueID"})
+        if (!item_prefab || !item_prefab->RootHasComponent(type)) missing.emplace_back(type);
+    return missing;
 }
 
 void ItemData::OnLoaded(ReadContext& ctx) {
+    if (item_prefab && ctx.errors) {
+        // Reported but not counted against the file: the item still exists in inventories,
+        // it only cannot lie on the ground.
+        std::vector<std::string> missing = MissingPrefabComponents();
+        if (!missing.empty()) {
+            std::string list;
+            for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+            ctx.errors->push_back(ctx.file + ":" + std::to_string(prefab_line_) + ": item_prefab '" +
+                                  item_prefab->AssetId() + "' makes an object without " + list +
+                                  ": the item can never be dropped or taken");
+        }
+    }
     if (id.empty() || !ctx.store || !ctx.errors) return;
     for (auto& asset : ctx.store->All()) {
         if (asset.get() == this) return;  // only the later of two files reports

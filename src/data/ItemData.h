@@ -39,6 +39,9 @@ public:
     // current / full, clamped to 0..1, as a whole percentage (halves to even).
     int GetDurabilityPercent(float current_durability) const;
     bool CanBeDropped() const { return item_prefab != nullptr; }
+    // The components a dropped item's object needs that a copy of item_prefab would lack, of
+    // Item, Selectable and UniqueID (all of them without a template).
+    std::vector<std::string> MissingPrefabComponents() const;
     bool CanBeBuilt() const { return construction_data != nullptr; }
     bool CanBeSowed() const { return plant_data != nullptr; }
 
@@ -98,6 +101,7 @@ public:
     static std::unordered_map<std::string, const ItemData*, IdHash, std::equal_to<>> item_dict;
 
 private:
+    int prefab_line_ = 0;  // where the file sets "item_prefab", for messages
     static const MAction* AsMergeAction(const SAction* action);
     static const GroupData* MergeTarget(const MAction* action);
 };

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/platform/Platform.h"
 #include "state/PlayerData.h"
 
 namespace Tarnwick {
@@ -150,7 +151,23 @@ int RunGame(const GameOptions& options) {
                     engine.Content().Errors().size());
         return content_ok ? 0 : 1;
     }
-    for (auto& e : engine.Content().Errors()) Log::Error(e);
+    if (options.verbose)
+        for (auto& e : engine.Content().Errors()) Log::Error(e);
+
+    // One running game per data folder: two writers would corrupt each other's saves. A second
+    // copy says so and plays without saving.
+    DataDirLock data_lock(Platform::DataDir());
+    if (data_lock.Held()) {
+        // Nothing else writes here now, so a temporary file is what a crashed run left.
+        Platform::RemoveStaleTempFiles(Platform::DataDir());
+    } else {
+        std::fprintf(stderr, "tarnwick: the data folder %s is in use by another copy of the game: playing without saving\n",
+                     Platform::DataDir().string().c_str());
+        Platform::RefuseWrites("the data folder is in use by another copy of the game");
+    }
+    struct AllowWritesAtExit {
+        ~AllowWritesAtExit() { Platform::RefuseWrites(""); }
+    } allow_writes_at_exit;
 
     std::string scene = options.scene.empty() ? FirstScene(engine.Content()) : options.scene;
     if (!engine.LoadScene(scene)) {

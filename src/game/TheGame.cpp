@@ -17,7 +17,9 @@
 #include "ui/ActionSelector.h"
 #include "ui/BlackPanel.h"
 #include "ui/TheUI.h"
+#include "world/Construction.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 
 namespace Tarnwick {
 
@@ -99,10 +101,8 @@ void TheGame::SpawnSavedObjects() {
     auto constructions = UidsInScene(pdata->built_constructions, scene_name);
     auto plants = UidsInScene(pdata->sowed_plants, scene_name);
     for (auto& uid : items) Item::Spawn(uid, parent);
-    if (GameLinks::spawn_construction)
-        for (auto& uid : constructions) GameLinks::spawn_construction(uid, parent);
-    if (GameLinks::spawn_plant)
-        for (auto& uid : plants) GameLinks::spawn_plant(uid, parent);
+    for (auto& uid : constructions) Construction::Spawn(uid, parent);
+    for (auto& uid : plants) Plant::Spawn(uid, parent);
 }
 
 void TheGame::Update() {
@@ -134,7 +134,7 @@ void TheGame::Update() {
         audio->PlayMusic(kMusicChannel, clip, kMusicVolume, false);
     }
 
-    if (GameLinks::durability_pass) GameLinks::durability_pass();
+    UpdateDurability();
 }
 
 void TheGame::Pause() {

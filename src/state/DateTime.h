@@ -10,6 +10,9 @@ struct DateTime {
 
     // The local date and time now.
     static DateTime Now();
+    // The local date and time of a moment given in UTC ticks (the local offset of that moment,
+    // summer time included).
+    static DateTime FromUtc(int64_t utc_ticks);
     bool operator==(const DateTime&) const = default;
 };
 

@@ -75,6 +75,7 @@ inline constexpr const char* kCoreLibrary =
 // DateTime: 62 bits of 100 ns ticks since 0001-01-01, the top two bits its kind.
 inline constexpr uint64_t kDateTimeTicksMask = 0x3FFFFFFFFFFFFFFFull;
 inline constexpr uint64_t kDateTimeKindLocal = 0x8000000000000000ull;
+inline constexpr uint64_t kDateTimeKindUtc = 0x4000000000000000ull;
 inline constexpr int64_t kTicksPerSecond = 10'000'000;
 inline constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
 

@@ -26,7 +26,8 @@ void PlayerData::LoadLast() {
     std::string name = SaveSystem::GetLastSave();
     std::string why;
     if (!name.empty() && !SaveSystem::IsValidName(name, &why)) {
-        Log::Error("Ignoring the \"last_save\" preference \"" + name + "\": " + why);
+        // Not a save-file text: told only to a verbose run.
+        if (Log::Verbose()) Log::Info("Ignoring the \"last_save\" preference \"" + name + "\": " + why);
         name.clear();
     }
     Load(name.empty() ? "player" : name);

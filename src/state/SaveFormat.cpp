@@ -576,7 +576,11 @@ private:
         if (r.kind != NrbfValue::Kind::Primitive || r.primitive != PrimitiveType::DateTime)
             Fail(where, "expected a date and time, found " + Describe(g_, v));
         auto ticks = static_cast<int64_t>(r.u & Nrbf::kDateTimeTicksMask);
-        return {ticks <= kMaxTicks ? ticks : 0};
+        if (ticks > kMaxTicks) return {0};
+        // Another writer may store UTC: the record holds local time, as this writer stores it.
+        if ((r.u & ~Nrbf::kDateTimeTicksMask) == Nrbf::kDateTimeKindUtc)
+            return {std::min(DateTime::FromUtc(ticks).ticks, kMaxTicks)};
+        return {ticks};
     }
     int Enum(const NrbfValue& v, std::string_view cls, const Where& where) const {
         const NrbfValue& r = g_.Resolve(v);

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/content/Fields.h"
+#include "engine/content/Json.h"
 #include "state/PlayerData.h"
 
 namespace Tarnwick {
@@ -148,7 +150,11 @@ public:
     static void Read(const Json& j, const std::string& where, float& out) {
         if (j.is_null()) return;
         if (!j.is_number()) Fail(where, "expected a number");
-        out = static_cast<float>(j.get<double>());
+        const double v = j.get<double>();
+        // Beyond the float range the value would be stored as an infinity.
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+            Fail(where, "number out of the range of a float");
+        out = static_cast<float>(v);
     }
     static void Read(const Json& j, const std::string& where, std::string& out) {
         if (!j.is_string()) Fail(where, "expected a string");
@@ -396,6 +402,69 @@ std::shared_ptr<PlayerData> SaveJson::FromJson(const nlohmann::ordered_json& j, 
         error = e.what();
     }
     return nullptr;
+}
+
+namespace {
+constexpr int kMaxSaveJsonDepth = 32;  // a save record nests five levels deep
+
+// The tree of the content store's reader as the JSON the record reader takes; false and a
+// message with the path and line for a number that is not finite.
+bool Convert(const JsonValue& v, const std::string& path, Json& out, std::string& error) {
+    switch (v.kind) {
+        case JsonValue::Kind::Null:
+            out = nullptr;
+            return true;
+        case JsonValue::Kind::Bool:
+            out = v.boolean;
+            return true;
+        case JsonValue::Kind::String:
+            out = v.string;
+            return true;
+        case JsonValue::Kind::Number:
+            if (!std::isfinite(v.number)) {
+                error = (path.empty() ? "value" : path) + ": number out of range (line " +
+                        std::to_string(v.line) + ")";
+                return false;
+            }
+            // Whole numbers stay whole inside the 64-bit range; beyond it they are kept as a
+            // double, which no whole-number field accepts.
+            if (v.is_integer && std::fabs(v.number) < 9.2e18) {
+                out = static_cast<int64_t>(v.number);
+            } else {
+                out = v.number;
+            }
+            return true;
+        case JsonValue::Kind::Array:
+            out = Json::array();
+            for (size_t i = 0; i < v.items.size(); ++i) {
+                Json item;
+                if (!Convert(v.items[i], path + "[" + std::to_string(i) + "]", item, error)) return false;
+                out.push_back(std::move(item));
+            }
+            return true;
+        case JsonValue::Kind::Object:
+            out = Json::object();
+            for (auto& [key, member] : v.members) {
+                Json item;
+                if (!Convert(member, path.empty() ? key : path + "." + key, item, error)) return false;
+                out[key] = std::move(item);
+            }
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::shared_ptr<PlayerData> SaveJson::FromText(std::string_view text, std::string& error) {
+    JsonParseResult parsed = ParseJson(text, kMaxSaveJsonDepth);
+    if (!parsed.value) {
+        error = std::to_string(parsed.line) + ":" + std::to_string(parsed.column) +
+                ": cannot parse the JSON: " + parsed.error;
+        return nullptr;
+    }
+    Json json;
+    if (!Convert(*parsed.value, "", json, error)) return nullptr;
+    return FromJson(json, error);
 }
 
 }  // namespace Tarnwick

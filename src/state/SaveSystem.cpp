@@ -17,8 +17,9 @@ std::shared_ptr<PlayerData> SaveSystem::saved_data;
 std::set<std::string> SaveSystem::unreadable_;
 
 namespace {
-// No save file is anywhere near this; a bigger file is not read into memory.
-constexpr uintmax_t kLargestSaveFile = 256u << 20;
+// No save file is anywhere near this (a full record is well under 1 MiB); a bigger file is
+// refused by its size, before any of it is read into memory.
+constexpr uintmax_t kLargestSaveFile = 64u << 20;
 }  // namespace
 
 bool SaveSystem::IsValidName(const std::string& name, std::string* why) {
@@ -76,7 +77,7 @@ void SaveSystem::Delete(const std::string& filename) {
     }
     std::string why;
     if (!IsValidName(filename, &why)) {
-        Log::Error("Refused to delete save \"" + filename + "\": " + why);
+        Log::Error("Error Saving Data refused to delete save \"" + filename + "\": " + why);
         return;
     }
     std::error_code ec;
@@ -137,15 +138,17 @@ bool SaveSystem::SetAside(const std::string& filename) {
         aside += ".bad" + std::to_string(n);
     }
     if (fs::exists(aside, ec)) {
-        Log::Error("Could not set aside the unreadable save " + path.string() + ": too many earlier ones");
+        Log::Error("Error Saving Data could not set aside the unreadable save " + path.string() +
+                   ": too many earlier ones");
         return false;
     }
     fs::rename(path, aside, ec);
     if (ec) {
-        Log::Error("Could not set aside the unreadable save " + path.string() + ": " + ec.message());
+        Log::Error("Error Saving Data could not set aside the unreadable save " + path.string() + ": " +
+                   ec.message());
         return false;
     }
-    Log::Error("Set aside the unreadable save " + path.string() + " as " + aside.string());
+    Log::Error("Error Saving Data set aside the unreadable save " + path.string() + " as " + aside.string());
     return true;
 }
 
@@ -156,21 +159,23 @@ void SaveSystem::SaveData(const std::string& filename) {
         Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
         return;
     }
+    // Cleared on every way out, an exception included: a flag left set would block saves for good.
     saving = true;
+    struct ClearSaving {
+        ~ClearSaving() { saving = false; }
+    } clear_saving;
     std::string bytes = SaveFormat::Write(*saved_data);
     if (unreadable_.count(filename)) {
         if (!SetAside(filename)) {
             // Writing now would destroy the only copy of the unreadable file.
             Log::Error("Error Saving Data " + PathOf(filename).string() +
                        ": kept the unreadable file in place");
-            saving = false;
             return;
         }
         unreadable_.erase(filename);
     }
     std::string error;
     if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) Log::Error("Error Saving Data " + error);
-    saving = false;
 }
 
 }  // namespace Tarnwick

@@ -112,21 +112,15 @@ Item* Item::GetByUID(const std::string& uid) {
 }
 
 bool Item::CanMake(const ItemData* data) {
-    // The world template must carry the item and its id, or the record would have no object.
-    if (!data || !data->item_prefab || !Engine::Current()) return false;
-    const TemplateNode& root = data->item_prefab->Root();
-    bool has_item = false, has_uid = false;
-    for (auto& c : root.components) {
-        has_item |= c.type && c.type->name == "Item";
-        has_uid |= c.type && c.type->name == "UniqueID";
-    }
-    return has_item && has_uid;
+    // The object a copy makes must carry the item, its selectable and its id, or the record
+    // would have no object that can be taken.
+    return data && data->item_prefab && Engine::Current() && data->MissingPrefabComponents().empty();
 }
 
 Item* Item::Make(const ItemData* data, const Vec3& pos, SceneObject* parent, const std::string& uid,
                  int quantity) {
     Scene& scene = Engine::Current()->CurrentScene();
-    SceneObject* obj = data->item_prefab->Instantiate(scene, pos, data->item_prefab->Root().rotation, parent);
+    SceneObject* obj = data->item_prefab->Instantiate(scene, pos, data->item_prefab->RootRotation(), parent);
     Item* item = obj->GetComponent<Item>();
     UniqueID* id = obj->GetComponent<UniqueID>();
     item->data = data;

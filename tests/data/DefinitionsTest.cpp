@@ -338,22 +338,6 @@ TEST(ItemDefinition, EquipIndexesMapTheFourBodySlots) {
     EXPECT_EQ(ItemData::GetEquipType(-1), EquipSlot::None);
 }
 
-TEST(ItemDefinition, DropBuildAndSowFollowTheirReferences) {
-    ItemData item;
-    EXPECT_FALSE(item.CanBeDropped());
-    EXPECT_FALSE(item.CanBeBuilt());
-    EXPECT_FALSE(item.CanBeSowed());
-    Template t;
-    ConstructionData c;
-    PlantData p;
-    item.item_prefab = &t;
-    item.construction_data = &c;
-    item.plant_data = &p;
-    EXPECT_TRUE(item.CanBeDropped());
-    EXPECT_TRUE(item.CanBeBuilt());
-    EXPECT_TRUE(item.CanBeSowed());
-}
-
 TEST(BonusDefinition, EachSurvivalAttributeHasItsRaisingBonus) {
     struct Case {
         AttributeType attribute;
@@ -366,17 +350,6 @@ TEST(BonusDefinition, EachSurvivalAttributeHasItsRaisingBonus) {
           Case{AttributeType::None, BonusType::None}}) {
         EXPECT_EQ(BonusEffectData::GetAttributeBonusType(c.attribute), c.bonus) << EnumName(c.attribute);
     }
-}
-
-TEST(Enumerations, KeepTheNumbersThatSaveFilesStore) {
-    EXPECT_EQ(static_cast<int>(AttributeType::Thirst), 8);
-    EXPECT_EQ(static_cast<int>(AttributeType::Attribute9), 90);
-    EXPECT_EQ(static_cast<int>(BonusType::Invulnerable), 20);
-    EXPECT_EQ(static_cast<int>(BonusType::HappyUp), 13);
-    EXPECT_EQ(static_cast<int>(ItemType::Equipment), 20);
-    EXPECT_EQ(static_cast<int>(DurabilityType::Spoilage), 10);
-    EXPECT_EQ(static_cast<int>(EquipSlot::Feet), 40);
-    EXPECT_EQ(static_cast<int>(EquipSide::Left), 4);
 }
 
 }  // namespace

@@ -102,6 +102,52 @@ protected:
     }
 };
 
+// Nine templates, each of ten copies of the one before: T<k> makes 1 + 10 x T<k-1> objects.
+void WriteFanOut(ContentTest& t, TempDir& content) {
+    content.Write("Templates/T0.json", R"({"$type": "Template"})");
+    for (int k = 1; k <= 9; ++k) {
+        std::string children;
+        for (int i = 0; i < 10; ++i)
+            children += std::string(i ? ", " : "") + R"({"template": "Templates/T)" + std::to_string(k - 1) + R"("})";
+        content.Write("Templates/T" + std::to_string(k) + ".json",
+                      R"({"$type": "Template", "children": [)" + children + "]}");
+    }
+    content.Write("Scenes/Fan.json", R"({"$type": "Scene", "objects": [{"template": "Templates/T9"}]})");
+}
+
+TEST_F(ContentTest, a_template_fan_out_above_the_cap_is_a_content_error_and_makes_nothing) {
+    WriteFanOut(*this, content);
+    auto world = Load(false);
+    const std::string errors = Errors(*world);
+    for (int k = 1; k <= 9; ++k) {
+        std::string file = "Templates/T" + std::to_string(k) + ".json:1: a copy would make ";
+        EXPECT_EQ(errors.find(file) != std::string::npos, k >= 5) << k << "\n" << errors;  // T5: 111111
+    }
+    EXPECT_NE(errors.find("Scenes/Fan.json:1: the scene would make"), std::string::npos) << errors;
+    auto& store = world->GetEngine().Content();
+    auto* t9 = dynamic_cast<const Template*>(store.FindAny("Templates/T9"));
+    ASSERT_NE(t9, nullptr);
+    EXPECT_GT(t9->ObjectCount(), uint64_t(1e9));
+    size_t before = world->GetScene().Objects().size();
+    LogCapture log;
+    SceneObject* made = t9->Instantiate(world->GetScene(), Vec3(0.f), Quat(1, 0, 0, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(world->GetScene().Objects().size(), before + 1) << "an empty object only";
+    EXPECT_TRUE(log.Contains("Templates/T9.json:1: a copy would make"));
+}
+
+TEST_F(ContentTest, the_object_cap_is_settable) {
+    WriteFanOut(*this, content);
+    auto world = std::make_unique<TestWorld>(content.Path());
+    world->GetEngine().Content().SetObjectCap(200);
+    world->LoadContent();
+    const std::string errors = Errors(*world);
+    EXPECT_EQ(errors.find("Templates/T2.json"), std::string::npos) << errors;  // 111
+    EXPECT_NE(errors.find("Templates/T3.json:1: a copy would make 1111 objects, more than the cap of 200"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(ContentTest, assets_load_with_their_settings_and_the_same_id_gives_the_same_object) {
     Write("Things/b.json", R"({"$type": "TestThing", "title": "Bee", "parts": ["Things/a", "Things/a"]})");
     Write("Things/a.json", R"({"$type": "TestThing", "title": "Ay"})");
@@ -306,7 +352,7 @@ TEST(PreferencesTest, values_persist_across_runs_in_the_data_folder) {
         Preferences::DeleteKey("last_save");
         EXPECT_FALSE(Preferences::HasKey("last_save"));
     }
-    EXPECT_FALSE(std::filesystem::exists(data.Path() / "prefs.json.tmp"));
+    EXPECT_EQ(TempFilesIn(data.Path()), 0);
     Preferences::Reload();
 }
 

@@ -102,6 +102,18 @@ TEST_F(InputTest, a_script_feeds_each_event_in_the_frame_that_reaches_its_time) 
     EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
+TEST_F(InputTest, a_script_path_naming_a_folder_or_nothing_is_refused) {
+    TempDir dir;
+    dir.Write("sub/keep.txt", "");
+    for (auto path : {dir.Path() / "sub", dir.Path() / "missing.txt"}) {
+        InputScript script;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(script.Load(path, errors)) << path;
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], path.string() + ":0: cannot read the input script");
+    }
+}
+
 TEST_F(InputTest, script_errors_name_file_and_line_and_the_rest_still_loads) {
     struct Case {
         const char* line;

@@ -116,6 +116,16 @@ TEST_F(TheAudioTest, refreshing_applies_the_player_volumes_to_every_channel) {
     EXPECT_FLOAT_EQ(audio->GetChannel("item")->volume, 0.8f);  // the remembered 0.8, raised again
 }
 
+TEST_F(TheAudioTest, a_channel_remembers_the_volume_of_its_last_request_even_when_that_sound_was_dropped) {
+    PlayerData::NewGame("audio-test");
+    audio->PlaySFX("craft", hit.get(), 0.8f, true);
+    audio->PlaySFX("craft", chop.get(), 0.3f, false);  // busy: not heard, yet its volume is kept
+    EXPECT_EQ(audio->GetChannel("craft")->clip, hit.get());
+    PlayerData::Get()->sfx_volume = 0.5f;
+    audio->RefreshVolume();
+    EXPECT_FLOAT_EQ(audio->GetChannel("craft")->volume, 0.15f);
+}
+
 TEST_F(TheAudioTest, an_animation_event_plays_through_its_channel_with_priority) {
     auto* anim = world.GetScene().CreateObject("Deer")->AddComponent<PlayAudioAnim>();
     anim->PlaySound(hit.get());

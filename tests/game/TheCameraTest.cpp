@@ -58,7 +58,9 @@ TEST_F(CameraRigFixture, ZoomStopsAtItsLimits) {
     struct Case {
         float scroll, pinch, expected;
     } cases[] = {
-        {10.f, 0.f, 0.5f}, {-10.f, 0.f, -1.f}, {0.f, 5.f, 0.5f}, {0.f, -5.f, -1.f}, {0.4f, 0.1f, 0.3f}};
+        {10.f, 0.f, 0.5f}, {-10.f, 0.f, -1.f}, {0.f, 5.f, 0.5f}, {0.f, -5.f, -1.f}, {0.4f, 0.1f, 0.3f},
+        // Clamped once, after both: a clamp between them would give -0.5.
+        {4.f, -1.f, 0.5f}};
     for (auto& c : cases) {
         rig->current_zoom = 0.f;
         input->mouse->mouse_scroll = c.scroll;

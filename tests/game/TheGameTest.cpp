@@ -23,7 +23,9 @@
 #include "ui/ActionSelector.h"
 #include "ui/BlackPanel.h"
 #include "ui/TheUI.h"
+#include "world/Construction.h"
 #include "world/Item.h"
+#include "world/Plant.h"
 
 namespace Tarnwick {
 namespace {
@@ -54,8 +56,8 @@ std::string SilentWav(float seconds) {
 }
 
 // Scenes with TheData and TheGame, a character, a camera and a black panel ("Bare" has no
-// character, "Own" has its own HUD), templates for the roots the game makes, and stand-ins
-// for the steps whose subsystems fill in GameLinks.
+// character, "Own" has its own HUD), templates for the roots the game makes, a construction, a
+// plant and a spoiling item, and a stand-in for the game-over panel.
 class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +94,15 @@ protected:
                           std::string(R"({"$type": "Template", "components": [{"$type": "UniqueID"},
                               {"$type": "Selectable"}, {"$type": "Item", "data": "Items/)") + id + R"("}]})");
         }
+        content.Write("Items/food.json", R"({"$type": "ItemData", "id": "food", "inventory_max": 5,
+            "durability_type": "Spoilage", "durability": 100})");
+        content.Write("Constructions/campfire.json",
+                      R"({"$type": "ConstructionData", "id": "campfire", "construction_prefab": "Templates/campfire"})");
+        content.Write("Templates/campfire.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Construction", "data": "Constructions/campfire"}]})");
+        content.Write("Plants/bush.json", R"({"$type": "PlantData", "id": "bush", "plant_prefab": "Templates/bush"})");
+        content.Write("Templates/bush.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Plant", "data": "Plants/bush"}]})");
         content.Write("Templates/hud.json",
                       R"({"$type": "Template", "name": "Hud", "components": [{"$type": "TheUI"}]})");
         content.Write("Templates/audio.json",
@@ -100,13 +111,6 @@ protected:
                       R"({"$type": "Template", "name": "Selector", "components": [{"$type": "ActionSelector"}]})");
 
         GameLinks::show_game_over = [this] { ++game_overs; };
-        GameLinks::spawn_construction = [this](const std::string& uid, SceneObject* parent) {
-            Spawned("construction", uid, parent);
-        };
-        GameLinks::spawn_plant = [this](const std::string& uid, SceneObject* parent) {
-            Spawned("plant", uid, parent);
-        };
-        GameLinks::durability_pass = [this] { ++durability_passes; };
     }
     void TearDown() override {
         world.reset();
@@ -130,9 +134,10 @@ protected:
     void Run(float seconds, float dt = 0.5f) {
         for (float t = 0.f; t < seconds - 1e-4f; t += dt) Frame(dt);
     }
-    void Spawned(const std::string& kind, const std::string& uid, SceneObject* parent) {
-        spawned.push_back(kind + ":" + uid);
-        spawn_parent = parent ? parent->Name() : "";
+    // The wear of a spoiling item kept in slot 0 (100 game hours when new).
+    float Food() {
+        if (!Player().GetItemSlot(0)) Player().AddItemAt("food", 0, 1, 100.f);
+        return Player().GetItemSlot(0)->durability;
     }
     PlayerData& Player() { return *PlayerData::Get(); }
     TheGame& Game() { return *TheGame::Get(); }
@@ -146,9 +151,7 @@ protected:
     GameLinksSnapshot links_before = GameLinks::Take();  // what the game types linked
     TempDir content;
     std::unique_ptr<TestWorld> world;
-    int game_overs = 0, durability_passes = 0;
-    std::vector<std::string> spawned;
-    std::string spawn_parent;
+    int game_overs = 0;
 };
 
 TEST_F(TheGameTest, CreationLoadsThePlayerStateAndMakesWhatTheSceneLacks) {
@@ -193,8 +196,6 @@ TEST_F(TheGameTest, ARecordInMemoryIsKeptAcrossScenes) {
 
 TEST_F(TheGameTest, WithNothingLinkedTheLinkedStepsAreSkipped) {
     GameLinks::Reset();
-    PlayerData::NewGame();
-    Player().AddConstruction("campfire", "Test", Vec3(0), Quat(1, 0, 0, 0), 1.f);
     Open("Test");
     Character().is_dead = true;
     Game().Save();
@@ -265,12 +266,12 @@ TEST_F(TheGameTest, PauseFreezesTheClockMusicAndWearAndTellsItsListeners) {
     std::vector<bool> heard;
     Game().onPause.Add([&](bool p) { heard.push_back(p); });
     float before = Player().day_time;
-    int passes = durability_passes;
+    const float food = Food();
     Game().Pause();
     EXPECT_TRUE(Game().IsPaused());
     Run(30.f);
     EXPECT_FLOAT_EQ(Player().day_time, before);
-    EXPECT_EQ(durability_passes, passes);
+    EXPECT_FLOAT_EQ(Food(), food);
     ASSERT_TRUE(Music());
     EXPECT_FALSE(Music()->IsPlaying()) << "the clip ended and no other was started";
     Game().Unpause();
@@ -288,13 +289,13 @@ TEST_F(TheGameTest, ADeadCharacterEndsTheGameAfterTwoSecondsOnce) {
     EXPECT_TRUE(Game().Enabled());
     float during = Player().day_time;
     EXPECT_GT(during, 6.f);  // dying: the clock still runs
-    int passes = durability_passes;
+    const float food = Food();
     Frame(0.5f);
     EXPECT_EQ(game_overs, 1);
     EXPECT_FALSE(Game().Enabled());
     // The game-over frame still runs the rest of its step.
     EXPECT_GT(Player().day_time, during);
-    EXPECT_EQ(durability_passes, passes + 1);
+    EXPECT_NEAR(Food(), food - Game().GetGameTimeSpeedPerSec() * 0.5f, 1e-5f) << "the wear of one frame";
     float at_end = Player().day_time;
     Run(10.f);
     EXPECT_EQ(game_overs, 1);
@@ -390,10 +391,16 @@ TEST_F(TheGameTest, OnlyTheObjectsRecordedForThisSceneAreMadeAgain) {
     auto a3 = Player().AddPlant("bush", "Test", Vec3(0), Quat(1, 0, 0, 0), 0);
     auto a4 = Player().AddDroppedItem("stone", "Test", Vec3(0), 1, 0.f);
     Open("Test");
-    EXPECT_EQ(spawned, (std::vector<std::string>{"construction:" + a2->uid, "plant:" + a3->uid}));
-    EXPECT_EQ(spawn_parent, "SaveFileSpawns");
     SceneObject* spawns = world->GetScene().FindObject("SaveFileSpawns");
     ASSERT_TRUE(spawns);
+    auto constructions = world->GetScene().FindComponents<Construction>(true);
+    ASSERT_EQ(constructions.size(), 1u);
+    EXPECT_EQ(constructions[0]->GetUID(), a2->uid);
+    EXPECT_EQ(constructions[0]->GetSceneObject().Parent(), spawns);
+    auto plants = world->GetScene().FindComponents<Plant>(true);
+    ASSERT_EQ(plants.size(), 1u);
+    EXPECT_EQ(plants[0]->GetUID(), a3->uid);
+    EXPECT_EQ(plants[0]->GetSceneObject().Parent(), spawns);
     std::vector<std::string> items;
     for (Item* item : world->GetScene().FindComponents<Item>(true)) {
         EXPECT_EQ(item->GetSceneObject().Parent(), spawns);

@@ -160,6 +160,24 @@ TEST_F(ActiveAreaTest, the_pass_runs_once_more_than_refresh_rate_seconds_have_pa
     EXPECT_EQ(Selectable::GetAll().size(), 1u);  // culled objects stay listed
 }
 
+TEST_F(ActiveAreaTest, the_pass_waits_past_refresh_rate_exactly_and_its_timer_starts_again_from_zero) {
+    render = AddRender();
+    Selectable* far = At(100.f);
+    render->update_timer = 0.f;
+    auto quarter = [&] { world.GetEngine().Frame(0.25f); };
+    quarter();
+    quarter();  // exactly 0.5 s
+    EXPECT_TRUE(far->IsActive()) << "at refresh_rate itself the pass does not run";
+    quarter();  // 0.75 s: it runs
+    EXPECT_FALSE(far->IsActive());
+    far->GetTransform().SetPosition(cam->GetTargetPosOffsetFace(render->active_area_facing_offset));
+    quarter();
+    quarter();  // 0.5 s since the pass: a timer that kept the 0.25 s left over would run it now
+    EXPECT_FALSE(far->IsActive());
+    quarter();
+    EXPECT_TRUE(far->IsActive());
+}
+
 TEST_F(ActiveAreaTest, turning_off_objects_deactivates_the_whole_object_and_dont_optimize_is_kept) {
     render = AddRender();
     render->turn_off_objects = true;

@@ -58,7 +58,8 @@ TEST_F(Interop, TheDotNetFormatterReadsOurSavesFieldByField) {
     sparse.removed_objects->Set("a", 1);
     sparse.removed_objects->Remove("a");
     sparse.inventory->Set(3, nullptr);
-    for (const PlayerData* d : {sample.get(), &sparse}) {
+    auto text = TextSample();
+    for (const PlayerData* d : {sample.get(), &sparse, text.get()}) {
         auto file = dir_.Path() / (d->filename + ".data");
         ASSERT_TRUE(Platform::WriteFileAtomic(file, SaveFormat::Write(*d)));
         std::string expected = CanonicalText(*d);
@@ -68,13 +69,19 @@ TEST_F(Interop, TheDotNetFormatterReadsOurSavesFieldByField) {
 }
 
 TEST_F(Interop, WeReadWhatTheDotNetFormatterWrites) {
-    auto file = dir_.Path() / "theirs.data";
-    std::string printed = Mono("write " + file.string());
-    std::string bytes, error;
-    ASSERT_TRUE(Platform::ReadFile(file, bytes));
-    auto data = SaveFormat::Read(bytes, error);
-    ASSERT_TRUE(data) << error;
-    EXPECT_EQ(CanonicalText(*data), printed);
+    for (std::string command : {"write", "write-text"}) {
+        auto file = dir_.Path() / (command + ".data");
+        std::string printed = Mono(command + " " + file.string());
+        std::string bytes, error;
+        ASSERT_TRUE(Platform::ReadFile(file, bytes));
+        auto data = SaveFormat::Read(bytes, error);
+        ASSERT_TRUE(data) << command << ": " << error;
+        EXPECT_EQ(CanonicalText(*data), printed) << command;
+    }
+    std::string error;
+    auto text = SaveFormat::Read(SaveFormat::Write(*TextSample()), error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_EQ(CanonicalText(*text), CanonicalText(*TextSample()));
 }
 
 }  // namespace

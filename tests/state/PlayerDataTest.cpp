@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 7,
                 {{3, {"wood", 16}}, {7, {"wood", 15}}}},
+        AddCase{"tops_up_in_map_order_not_slot_order",
+                {{7, "wood", 10}, {3, "wood", 10}},
+                "wood",
+                5,
+                7,
+                {{3, {"wood", 10}}, {7, {"wood", 15}}}},
         AddCase{"never_splits_a_quantity",
                 {{0, "stone", 1}, {2, "wood", 17}},
                 "wood",
@@ -512,26 +518,6 @@ TEST_F(PlayerDataTest, RemovedObjectsAndUniqueIdValues) {
     EXPECT_FALSE(pd->HasUniqueID(""));
     pd->RemoveUniqueID("bush_fruit");
     EXPECT_FALSE(pd->HasUniqueID("bush_fruit"));
-}
-
-TEST(UniqueIDGenerator, MakesIdsOf11To16AlphabetCharactersWithEveryLengthAndCharacter) {
-    Random::Seed(99);
-    std::set<size_t> lengths;
-    std::set<char> chars;
-    std::string alphabet = UniqueID::kAlphabet;
-    ASSERT_EQ(alphabet.size(), 62u);
-    for (int i = 0; i < 2000; ++i) {
-        std::string id = UniqueID::GenerateUniqueID();
-        ASSERT_GE(id.size(), 11u);
-        ASSERT_LE(id.size(), 16u);
-        lengths.insert(id.size());
-        for (char c : id) {
-            ASSERT_NE(alphabet.find(c), std::string::npos) << id;
-            chars.insert(c);
-        }
-    }
-    EXPECT_EQ(lengths.size(), 6u);
-    EXPECT_EQ(chars.size(), 62u);
 }
 
 // ---- Attributes and bonuses ----

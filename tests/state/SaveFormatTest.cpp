@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "engine/platform/Platform.h"
+#include "state/NrbfFormat.h"
 #include "state/NrbfReader.h"
 #include "state/NrbfWriter.h"
 #include "state/PlayerData.h"
@@ -37,6 +40,51 @@ TEST(SaveFormat, ARecordReadsBackFieldByFieldWithItsMapOrderAfterRemovals) {
     sample->inventory->Set(11, std::make_shared<InventoryItemData>("rope", 1, 1.f));
     back->inventory->Set(11, std::make_shared<InventoryItemData>("rope", 1, 1.f));
     EXPECT_EQ(CanonicalText(*back), CanonicalText(*sample));
+}
+
+// The save with its last_save written under another kind (the top two bits of the ticks).
+std::string WithLastSaveKind(const PlayerData& d, uint64_t kind) {
+    std::string bytes = SaveFormat::Write(d);
+    auto pattern = [](uint64_t v) {
+        std::string b(8, '\0');
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    const uint64_t ticks = static_cast<uint64_t>(d.last_save.ticks);
+    size_t at = bytes.find(pattern(ticks | Nrbf::kDateTimeKindLocal));
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes.replace(at, 8, pattern(ticks | kind));
+    return bytes;
+}
+
+TEST(SaveFormat, ALastSaveWrittenInUtcIsReadAsLocalTime) {
+    // A zone five hours behind UTC all year, for this test only.
+    std::string old_tz = std::getenv("TZ") ? std::getenv("TZ") : "";
+    bool had_tz = std::getenv("TZ") != nullptr;
+    setenv("TZ", "EST5", 1);
+    tzset();
+    PlayerData d("player");
+    d.FixData();
+    const int64_t hour = 36000000000LL;
+    d.last_save.ticks = 638000000000000000LL;  // in 2022
+    struct Case {
+        const char* name;
+        uint64_t kind;
+        int64_t expected;
+    };
+    for (Case c : {Case{"local", Nrbf::kDateTimeKindLocal, d.last_save.ticks},
+                   Case{"unspecified", 0, d.last_save.ticks}, Case{"utc", Nrbf::kDateTimeKindUtc, d.last_save.ticks - 5 * hour}}) {
+        std::string error;
+        auto back = SaveFormat::Read(WithLastSaveKind(d, c.kind), error);
+        ASSERT_TRUE(back) << c.name << ": " << error;
+        EXPECT_EQ(back->last_save.ticks, c.expected) << c.name;
+    }
+    if (had_tz) {
+        setenv("TZ", old_tz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 TEST(SaveFormat, AFileOfTheDotNetFormatterReadsAsItsProgramPrintedIt) {

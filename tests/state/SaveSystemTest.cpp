@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -103,7 +104,7 @@ TEST_F(SaveFiles, AnUnreadableSaveIsSetAsideOnceBeforeTheFirstSaveReplacesIt) {
     PlayerData::Get()->Save();
     EXPECT_EQ(Read("player.data.bad"), "older set-aside file") << "never overwritten";
     EXPECT_EQ(Read("player.data.bad1"), "first broken save");
-    EXPECT_TRUE(log.Contains("Set aside the unreadable save"));
+    EXPECT_TRUE(log.Contains("Error Saving Data set aside the unreadable save"));
     EXPECT_TRUE(ReadSave("player.data"));
     // Later saves just replace the now good file.
     PlayerData::Get()->Save();
@@ -168,8 +169,21 @@ TEST_F(SaveFiles, AFailedWriteKeepsThePreviousSaveWhole) {
     EXPECT_FALSE(SaveSystem::IsSaving());
     EXPECT_TRUE(log.Contains("Error Saving Data "));
     EXPECT_EQ(Read("player.data"), good);
-    EXPECT_FALSE(fs::exists(File("player.data.tmp")));
+    EXPECT_EQ(TempFilesIn(File("")), 0);
     EXPECT_EQ(Preferences::GetString("last_save"), "player") << "remembered even when the write failed";
+}
+
+TEST_F(SaveFiles, AnExceptionDuringASaveStillClearsTheSavingFlag) {
+    PlayerData::LoadLast();
+    Platform::SetWriteFault([](const fs::path&, size_t) -> bool { throw std::runtime_error("disk gone"); });
+    EXPECT_THROW(PlayerData::Get()->Save(), std::runtime_error);
+    Platform::SetWriteFault({});
+    EXPECT_FALSE(SaveSystem::IsSaving());
+    PlayerData::Get()->day = 9;
+    PlayerData::Get()->Save();
+    auto saved = ReadSave("player.data");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->day, 9);
 }
 
 TEST_F(SaveFiles, UnsafeSaveNamesAreRefusedAndNothingIsWrittenOutsideTheDataFolder) {
@@ -191,12 +205,34 @@ TEST_F(SaveFiles, UnsafeSaveNamesAreRefusedAndNothingIsWrittenOutsideTheDataFold
         EXPECT_TRUE(SaveSystem::IsValidName(name)) << name;
 }
 
-TEST_F(SaveFiles, AnInvalidLastSavePreferenceFallsBackToPlayer) {
-    Preferences::SetString("last_save", "../../etc/passwd");
-    PlayerData::LoadLast();
-    ASSERT_TRUE(PlayerData::Get());
-    EXPECT_EQ(PlayerData::Get()->filename, "player");
-    EXPECT_TRUE(log.Contains("last_save"));
+TEST_F(SaveFiles, AnInvalidLastSavePreferenceFallsBackToPlayerAndOnlyAVerboseRunSaysSo) {
+    for (bool verbose : {false, true}) {
+        SaveSystem::Reset();
+        PlayerData::player_data.reset();
+        LogCapture lines;
+        Log::SetVerbose(verbose);
+        Preferences::SetString("last_save", "../../etc/passwd");
+        PlayerData::LoadLast();
+        Log::SetVerbose(false);
+        ASSERT_TRUE(PlayerData::Get());
+        EXPECT_EQ(PlayerData::Get()->filename, "player");
+        EXPECT_EQ(lines.Contains("last_save"), verbose);
+    }
+}
+
+TEST_F(SaveFiles, AHugeFileIsRefusedByItsSizeBeforeAnyOfItIsRead) {
+    for (uintmax_t size : {uintmax_t(100) << 20, uintmax_t(300) << 20}) {
+        SaveSystem::Reset();
+        PlayerData::player_data.reset();
+        LogCapture lines;
+        world.Data().Write("player.data", "");
+        fs::resize_file(File("player.data"), size);  // sparse: costs no disk
+        PlayerData::LoadLast();
+        ASSERT_TRUE(PlayerData::Get());
+        EXPECT_EQ(PlayerData::Get()->day, PlayerData("player").day) << "a new record";
+        EXPECT_TRUE(lines.Contains("Error Loading Data ")) << size;
+        EXPECT_TRUE(lines.Contains("bytes is too large for a save")) << size;
+    }
 }
 
 TEST_F(SaveFiles, AnInvalidNameInsideALoadedRecordBecomesTheNameItWasLoadedUnder) {

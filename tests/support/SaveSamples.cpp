@@ -112,6 +112,15 @@ std::string CanonicalText(const PlayerData& d) {
     return o.str();
 }
 
+std::shared_ptr<PlayerData> TextSample() {
+    auto d = std::make_shared<PlayerData>("text");
+    d->last_save.ticks = 639336996000000000;  // 2026-12-24 09:00 local
+    d->current_scene = "Wiese \xc3\xa4 \xe6\xa3\xae " + std::string(20000, 'x');
+    d->unique_ids->Set(std::string(16384, 'a'), 3);
+    d->unique_ids->Set("\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", 4);
+    return d;
+}
+
 std::shared_ptr<PlayerData> InteropSample() {
     auto d = std::make_shared<PlayerData>("interop");
     // 2026-12-23 07:15:30 local, plus 1234567 ticks.

@@ -60,4 +60,13 @@ private:
     Log::Sink previous_;
 };
 
+// The temporary files of atomic writes left in a folder (names ending in ".tmp").
+inline int TempFilesIn(const std::filesystem::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        n += it->path().extension() == ".tmp";
+    return n;
+}
+
 }  // namespace Tarnwick

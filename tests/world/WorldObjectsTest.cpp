@@ -34,8 +34,6 @@ const char* kFiles[][2] = {
         "durability_type": "Spoilage", "durability": 5, "container_data": "Items/seed",
         "item_prefab": "Templates/BerryItem"})"},
     {"Items/seed.json", R"({"$type": "ItemData", "id": "seed", "durability": 9, "item_prefab": "Templates/SeedItem"})"},
-    {"Items/ghost.json", R"({"$type": "ItemData", "id": "ghost", "item_prefab": "Templates/Bare"})"},
-    {"Templates/Bare.json", R"({"$type": "Template", "components": [{"$type": "Selectable"}]})"},
     {"Templates/WoodItem.json", R"({"$type": "Template", "components": [
         {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Item", "data": "Items/wood"}]})"},
     {"Templates/BerryItem.json", R"({"$type": "Template", "components": [
@@ -419,6 +417,16 @@ TEST_F(WorldObjectsTest, stacks_are_taken_whole_or_not_at_all) {
     log->TakeItem();  // a second take in the same frame must not add the stack again
     EXPECT_EQ(Data().CountItemType("wood"), 10);
     EXPECT_TRUE(Data().IsObjectRemoved("log1"));  // a scene-placed item is remembered as taken
+
+    // With room for both, a second take of the same stack in one frame still adds nothing.
+    for (int s = 0; s < PlayerData::inventory_size; ++s) Data().RemoveItemAt(s, 1000);
+    Item* dropped = Item::Create(ItemData::Get("wood"), {3, 0, 3}, 4, 0.f);
+    ASSERT_NE(dropped, nullptr);
+    std::string uid = dropped->GetUID();
+    dropped->TakeItem();
+    dropped->TakeItem();
+    EXPECT_EQ(Data().CountItemType("wood"), 4);
+    EXPECT_EQ(Data().GetDroppedItem(uid), nullptr);
 }
 
 TEST_F(WorldObjectsTest, a_dropped_item_keeps_its_record_durability_and_spoils_into_its_container) {
@@ -443,15 +451,78 @@ TEST_F(WorldObjectsTest, a_dropped_item_keeps_its_record_durability_and_spoils_i
     EXPECT_LT(Math::Distance(seeds[0]->GetTransform().Position(), Vec3(2, 0, 2)), 1e-4f);
 }
 
-TEST_F(WorldObjectsTest, create_refuses_a_template_without_item_and_id_and_spawn_needs_a_known_record) {
-    int before = Data().dropped_items->Count();
-    EXPECT_EQ(Item::Create(ItemData::Get("ghost"), {0, 0, 0}, 1, 0.f), nullptr);
-    EXPECT_EQ(Data().dropped_items->Count(), before);  // no record without an object
+TEST_F(WorldObjectsTest, spawn_needs_a_known_record_and_leaves_a_record_it_cannot_use) {
     EXPECT_EQ(Item::Spawn("no-such-uid", nullptr), nullptr);
     auto record = Data().AddDroppedItem("unknown", "Test", Vec3(0.f), 1, 0.f);
     EXPECT_EQ(Item::Spawn(record->uid, nullptr), nullptr);
     EXPECT_NE(Data().GetDroppedItem(record->uid), nullptr);  // spawn leaves the record alone
 }
+
+// An item whose world template is `prefab`: whether a dropped copy is made, and what the
+// content check says of it.
+struct ShapeCase {
+    const char* name;
+    const char* prefab;
+    const char* missing;  // named by the content error; empty: no error, the item is made
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ItemTemplateShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ItemTemplateShape, a_dropped_item_is_made_exactly_when_its_copy_has_item_selectable_and_id) {
+    const ShapeCase& c = GetParam();
+    TempDir content;
+    content.Write("Items/wood.json", R"({"$type": "ItemData", "id": "wood", "item_prefab": "Templates/Prefab"})");
+    content.Write("Templates/Prefab.json", c.prefab);
+    content.Write("Templates/Full.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+        {"$type": "Selectable"}, {"$type": "Item", "data": "Items/wood"}]})");
+    content.Write("Templates/NoSelectable.json", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+        {"$type": "Item", "data": "Items/wood"}]})");
+    content.Write("Scenes/Test.json", R"({"$type": "Scene", "objects": [{"name": "Data", "components": [{"$type": "TheData"}]}]})");
+    TestWorld world(content.Path());
+    world.LoadContent();
+    std::vector<std::string> errors = world.GetEngine().Content().Errors();
+    if (*c.missing) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Items/wood.json:1: item_prefab 'Templates/Prefab' makes an object without " +
+                                 std::string(c.missing)),
+                  std::string::npos)
+            << errors[0];
+    } else {
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    ASSERT_TRUE(world.GetEngine().LoadScene("Test"));
+    PlayerData::player_data = std::make_shared<PlayerData>("player");
+    PlayerData::player_data->FixData();
+    Item* item = Item::Create(ItemData::Get("wood"), {1, 0, 2}, 3, 0.f);
+    EXPECT_EQ(item != nullptr, !*c.missing);
+    EXPECT_EQ(PlayerData::Get()->dropped_items->Count(), *c.missing ? 0 : 1) << "no record without an object";
+    if (item) {
+        EXPECT_EQ(item->quantity, 3);
+        EXPECT_TRUE(item->GetComponent<Selectable>());
+        EXPECT_NE(PlayerData::Get()->GetDroppedItem(item->GetUID()), nullptr);
+    }
+    PlayerData::Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemTemplateShape,
+    ::testing::Values(
+        ShapeCase{"complete", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Selectable"}, {"$type": "Item", "data": "Items/wood"}]})", ""},
+        ShapeCase{"instance_with_overrides", R"({"$type": "Template", "template": "Templates/Full",
+            "overrides": {"Item": {"quantity": 2}}})", ""},
+        ShapeCase{"instance_adding_the_selectable", R"({"$type": "Template", "template": "Templates/NoSelectable",
+            "components": [{"$type": "Selectable"}]})", ""},
+        ShapeCase{"instance_lacking_the_selectable", R"({"$type": "Template", "template": "Templates/NoSelectable"})",
+                  "Selectable"},
+        ShapeCase{"only_the_id_missing", R"({"$type": "Template", "components": [{"$type": "Selectable"},
+            {"$type": "Item", "data": "Items/wood"}]})", "UniqueID"},
+        ShapeCase{"only_the_selectable_missing", R"({"$type": "Template", "components": [{"$type": "UniqueID"},
+            {"$type": "Item", "data": "Items/wood"}]})", "Selectable"},
+        ShapeCase{"only_a_selectable", R"({"$type": "Template", "components": [{"$type": "Selectable"}]})",
+                  "Item, UniqueID"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldObjectsTest, the_outline_copies_only_meshes_and_follows_the_hover_state) {
     auto* tree = world->GetEngine().Content().Get<Template>("Templates/Tree");

@@ -2,6 +2,7 @@
 // formatter reads our save files and that we read its files.
 //   mono Tarnwick.exe dump FILE         read FILE with the formatter and print every field
 //   mono Tarnwick.exe write FILE        write the sample record to FILE and print it
+//   mono Tarnwick.exe write-text FILE   the same with the record of long and non-ASCII strings
 //   mono Tarnwick.exe bench FILE ROUNDS time the formatter on the large record
 // Compiled with `mcs -out:Tarnwick.exe`, so the library name is "Tarnwick".
 using System;
@@ -167,6 +168,17 @@ static class Program {
         return d;
     }
 
+    // Strings of 16 KiB and more (a three-byte length prefix) and text beyond ASCII, built the
+    // same way as TextSample on the C++ side.
+    static PlayerData Text() {
+        var d = new PlayerData("text");
+        d.last_save = new DateTime(2026, 12, 24, 9, 0, 0, DateTimeKind.Local);
+        d.current_scene = "Wiese \u00e4 \u68ee " + new string('x', 20000);
+        d.unique_ids[new string('a', 16384)] = 3;
+        d.unique_ids["\u043a\u043b\u044e\u0447"] = 4;
+        return d;
+    }
+
     // The large record of the benchmark, built the same way as on the C++ side.
     static PlayerData Large() {
         var d = new PlayerData("bench");
@@ -195,6 +207,7 @@ static class Program {
     }
 
     static int Main(string[] args) {
+        Console.OutputEncoding = new UTF8Encoding(false);
         var f = new BinaryFormatter();
         if (args.Length == 2 && args[0] == "dump") {
             using (var s = File.OpenRead(args[1])) {
@@ -205,8 +218,8 @@ static class Program {
             }
             return 0;
         }
-        if (args.Length == 2 && args[0] == "write") {
-            var d = Sample();
+        if (args.Length == 2 && (args[0] == "write" || args[0] == "write-text")) {
+            var d = args[0] == "write" ? Sample() : Text();
             using (var s = File.Create(args[1])) f.Serialize(s, d);
             Console.Write(Canon.Of(d));
             return 0;
