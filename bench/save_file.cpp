@@ -1,17 +1,22 @@
 // Saving and loading a large player record (10,000 dropped items, 2,500 constructions, 2,500
 // plants, 500 storage boxes of 10 slots, 10,000 unique ids, 10,000 removed objects), in memory
-// and through a file, against two yardsticks measured in the same run: copying and checksumming
-// the same bytes, and .NET's binary formatter under Mono on the same record (the C# program of
-// tests/state/interop times itself; skipped with a note when mcs or mono are missing).
+// and through a file, against two yardsticks measured in the same run: copying the same bytes
+// (memcpy) and checksumming them with zlib's CRC-32, and .NET's binary formatter under Mono on the
+// same record (the C# program of tests/state/interop, built with -optimize+, warms up and times
+// itself; its runs alternate with ours; skipped with a note when mcs or mono are missing).
 #include <benchmark/benchmark.h>
+
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "BenchClock.h"
 #include "engine/platform/Platform.h"
 #include "state/NrbfReader.h"
 #include "state/PlayerData.h"
@@ -86,20 +91,13 @@ fs::path BenchFile() {
     return fs::temp_directory_path() / "tarnwick-bench-save.data";
 }
 
-// CRC-32 (the checksum of zip and png), a byte at a time from a table.
-uint32_t Crc32(const std::string& bytes) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+// The yardstick: copy the bytes (memcpy into a buffer of their size) and checksum the copy with
+// zlib's CRC-32 (the checksum of zip and png).
+uint32_t CopyAndCrc32(const std::string& bytes, std::vector<char>& buffer) {
+    buffer.resize(bytes.size());
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(buffer.size())));
 }
 
 void BM_SaveInMemory(benchmark::State& state) {
@@ -145,10 +143,8 @@ void BM_LoadFromFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 void BM_CopyAndChecksum(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string copy = Bytes();
-        benchmark::DoNotOptimize(Crc32(copy));
-    }
+    std::vector<char> buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(CopyAndCrc32(Bytes(), buffer));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 BENCHMARK(BM_SaveInMemory)->Unit(benchmark::kMillisecond);
@@ -170,22 +166,30 @@ public:
     }
 };
 
-// Runs the C# program's timing of the formatter; false when Mono is not there.
-bool MonoTimes(double& save_ms, double& load_ms, std::string& note) {
+fs::path MonoDir() {
+    return fs::temp_directory_path() / "tarnwick-bench-mono";
+}
+
+// Compiles the C# program with optimisation; false with a note when Mono is not there.
+bool BuildMono(std::string& note) {
     if (std::system("command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1") != 0) {
         note = "mcs or mono missing (Debian mono-mcs, mono-runtime): no comparison with .NET's formatter";
         return false;
     }
-    fs::path dir = fs::temp_directory_path() / "tarnwick-bench-mono";
-    fs::create_directories(dir);
-    std::string exe = (dir / "Tarnwick.exe").string();
-    std::string compile =
-        "mcs -nologo -out:" + exe + " " TARNWICK_SOURCE_DIR "/tests/state/interop/Tarnwick.cs";
+    fs::create_directories(MonoDir());
+    std::string compile = "mcs -nologo -optimize+ -out:" + (MonoDir() / "Tarnwick.exe").string() +
+                          " " TARNWICK_SOURCE_DIR "/tests/state/interop/Tarnwick.cs";
     if (std::system(compile.c_str()) != 0) {
         note = "the C# program did not compile";
         return false;
     }
-    std::string command = "mono " + exe + " bench " + (dir / "dotnet.data").string() + " 5";
+    return true;
+}
+
+// One run of the C# program's timing of the formatter (it warms up before it times).
+bool MonoTimes(double& save_ms, double& load_ms, std::string& note) {
+    std::string command = "mono " + (MonoDir() / "Tarnwick.exe").string() + " bench " +
+                          (MonoDir() / "dotnet.data").string() + " 3";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return false;
     char line[256];
@@ -214,22 +218,45 @@ int main(int argc, char** argv) {
     std::printf("record: %zu bytes in the save file\n", Bytes().size());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    auto& ms = collector.ms;
-    double copy = ms["BM_CopyAndChecksum"];
-    double save = ms["BM_SaveInMemory"], load = ms["BM_LoadInMemory"];
-    if (copy > 0 && save > 0 && load > 0)
-        std::printf(
-            "against copy + CRC-32 of the same bytes (%.3f ms): save %.1fx, load %.1fx (aim: at most 10x)\n",
-            copy, save / copy, load / copy);
-    double mono_save = 0, mono_load = 0;
+
+    // The headline figures: ours, the yardstick and Mono's formatter, in alternating rounds so
+    // that all three see the same machine load; medians of the rounds.
     std::string note;
-    if (MonoTimes(mono_save, mono_load, note) && save > 0 && load > 0)
-        std::printf(
-            ".NET formatter under Mono: save %.1f ms, load %.1f ms; ours is %.0fx faster to save, %.0fx "
-            "faster to load (aim: at least 50x)\n",
-            mono_save, mono_load, mono_save / save, mono_load / load);
-    else
+    const bool mono = BuildMono(note);
+    std::vector<double> saves, loads, copies, mono_saves, mono_loads;
+    std::vector<char> buffer;
+    for (int round = 0; round < 5; ++round) {
+        saves.push_back(Bench::MedianMs(5, [] { benchmark::DoNotOptimize(SaveFormat::Write(Record())); }));
+        loads.push_back(Bench::MedianMs(5, [] {
+            std::string error;
+            benchmark::DoNotOptimize(SaveFormat::Read(Bytes(), error));
+        }));
+        copies.push_back(Bench::MedianMs(9, [&] { benchmark::DoNotOptimize(CopyAndCrc32(Bytes(), buffer)); }));
+        double ms_save = 0, ms_load = 0;
+        if (mono && MonoTimes(ms_save, ms_load, note)) {
+            mono_saves.push_back(ms_save);
+            mono_loads.push_back(ms_load);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double save = median(saves), load = median(loads), copy = median(copies);
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%.2fx (%.2f vs %.3f ms)", save / copy, save, copy);
+    Bench::Report("save against memcpy + zlib crc32 of the same bytes", figure, "at most 5x", save <= 5 * copy);
+    std::snprintf(figure, sizeof figure, "%.2fx (%.2f vs %.3f ms)", load / copy, load, copy);
+    Bench::Report("load against memcpy + zlib crc32 of the same bytes", figure, "at most 5x", load <= 5 * copy);
+    if (!mono_saves.empty()) {
+        const double ms = median(mono_saves), ml = median(mono_loads);
+        std::snprintf(figure, sizeof figure, "%.0fx faster (%.1f ms)", ms / save, ms);
+        Bench::Report("save against .NET's formatter under Mono", figure, "at least 100x", ms >= 100 * save);
+        std::snprintf(figure, sizeof figure, "%.0fx faster (%.1f ms)", ml / load, ml);
+        Bench::Report("load against .NET's formatter under Mono", figure, "at least 100x", ml >= 100 * load);
+    } else {
         std::printf("%s\n", note.c_str());
+    }
     std::error_code ec;
     fs::remove(BenchFile(), ec);
     benchmark::Shutdown();

@@ -459,7 +459,11 @@ private:
             Fields<T> f(*info);
             T::Describe(f);
         }
-        info->create = [] { return std::unique_ptr<Object>(new T()); };
+        info->create = [] {
+            T* made = new T();
+            if constexpr (std::is_base_of_v<Component, T>) ComponentSteps::Mark<T>(*made);
+            return std::unique_ptr<Object>(made);
+        };
         info->self = [](Object* o) -> void* { return static_cast<T*>(o); };
         info->defaults = [] {
             static const T defaults{};

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 
@@ -8,6 +10,8 @@ namespace Tarnwick {
 
 class Collider;
 class Scene;
+class StepList;
+struct ComponentSteps;
 class SceneObject;
 class Transform;
 struct TypeInfo;
@@ -56,11 +60,11 @@ protected:
     // always after the code that instantiated it has returned. Default: nothing.
     virtual void Start() {}
     // Each frame. Default: nothing.
-    virtual void Update() {}
+    virtual void Update() { steps_ &= ~kUpdateStep; }
     // Each frame after every Update and every routine. Default: nothing.
-    virtual void LateUpdate() {}
+    virtual void LateUpdate() { steps_ &= ~kLateStep; }
     // Each physics step, before the physics world advances. Default: nothing.
-    virtual void FixedUpdate() {}
+    virtual void FixedUpdate() { steps_ &= ~kFixedStep; }
     // When the component becomes active and enabled / stops being so. Default: nothing.
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -72,7 +76,14 @@ protected:
 private:
     friend class Scene;
     friend class SceneObject;
+    friend class StepList;
     friend class TemplateBuilder;
+    friend struct ComponentSteps;
+
+    // The frame passes a component takes part in: those its type overrides. Types made through
+    // the type registry or AddComponent<T> know them from the start; for others the default
+    // steps above clear their bit at their first call, which takes the component off the pass.
+    enum : uint8_t { kUpdateStep = 1, kLateStep = 2, kFixedStep = 4, kAllSteps = 7 };
 
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -81,6 +92,39 @@ private:
     bool started_ = false;
     bool enable_sent_ = false;  // OnEnable has been sent and not yet matched by OnDisable
     bool removed_ = false;
+    uint8_t steps_ = kAllSteps;
+    uint64_t seq_ = 0;                  // attach order within its scene
+    int32_t step_slot_[3] = {-1, -1, -1};  // place in each pass list (see StepList)
+};
+
+// Which frame steps a component type overrides, found at compile time. A step a type does not
+// declare names Component's own, reachable here as a friend; one it declares (at any access)
+// does not have Component's member-pointer type, or is out of reach: either way it is overridden.
+struct ComponentSteps {
+    template <typename T>
+    static constexpr uint8_t Of() {
+        uint8_t steps = 0;
+        if constexpr (!requires { &T::Update; }) {
+            steps |= Component::kUpdateStep;
+        } else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
+            steps |= Component::kUpdateStep;
+        }
+        if constexpr (!requires { &T::LateUpdate; }) {
+            steps |= Component::kLateStep;
+        } else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) {
+            steps |= Component::kLateStep;
+        }
+        if constexpr (!requires { &T::FixedUpdate; }) {
+            steps |= Component::kFixedStep;
+        } else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) {
+            steps |= Component::kFixedStep;
+        }
+        return steps;
+    }
+    template <typename T>
+    static void Mark(T& component) {
+        static_cast<Component&>(component).steps_ = Of<T>();
+    }
 };
 
 }  // namespace Tarnwick

@@ -39,7 +39,21 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 }
 
 void Scene::Register(Component* c) {
+    c->seq_ = ++attach_seq_;
     components_.push_back(c);
+}
+
+void Scene::RefreshSteps(Component* c) {
+    const bool runs = c->started_ && c->enable_sent_ && !c->removed_;
+    StepList* lists[3] = {&update_list_, &late_list_, &fixed_list_};
+    const uint8_t bits[3] = {Component::kUpdateStep, Component::kLateStep, Component::kFixedStep};
+    for (int i = 0; i < 3; ++i) {
+        if (runs && (c->steps_ & bits[i])) {
+            lists[i]->Add(c);
+        } else {
+            lists[i]->Remove(c);
+        }
+    }
 }
 
 void Scene::FinishCreation(const std::vector<Component*>& batch) {
@@ -61,6 +75,7 @@ void Scene::FinishCreation(const std::vector<Component*>& batch) {
 void Scene::Enable(Component* c) {
     if (!c->created_ || c->removed_ || c->enable_sent_ || !c->IsActiveAndEnabled()) return;
     c->enable_sent_ = true;
+    RefreshSteps(c);
     c->OnEnable();
     if (!c->started_ && !c->removed_) QueueStart(c);
 }
@@ -68,6 +83,7 @@ void Scene::Enable(Component* c) {
 void Scene::Disable(Component* c) {
     if (!c->enable_sent_) return;
     c->enable_sent_ = false;
+    RefreshSteps(c);
     c->OnDisable();
 }
 
@@ -84,6 +100,7 @@ void Scene::RunStarts() {
             Component* c = r.Get();
             if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
             c->started_ = true;
+            RefreshSteps(c);
             c->Start();
         }
     }
@@ -92,11 +109,10 @@ void Scene::RunStarts() {
 void Scene::RunFixedStep(float dt) {
     RunStarts();
     Time::SetInFixedStep(true);
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enable_sent_ && !c->removed_) c->FixedUpdate();
-    }
+    fixed_list_.Run(attach_seq_ + 1, [](Component* c) {
+        c->FixedUpdate();
+        return (c->steps_ & Component::kFixedStep) != 0;
+    });
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FixedStep(dt);
     Time::SetInFixedStep(false);
 }
@@ -104,19 +120,17 @@ void Scene::RunFixedStep(float dt) {
 void Scene::RunUpdate() {
     RunStarts();
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameStart();
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enable_sent_ && !c->removed_) c->Update();
-    }
+    update_list_.Run(attach_seq_ + 1, [](Component* c) {
+        c->Update();
+        return (c->steps_ & Component::kUpdateStep) != 0;
+    });
 }
 
 void Scene::RunLateUpdate() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enable_sent_ && !c->removed_) c->LateUpdate();
-    }
+    late_list_.Run(attach_seq_ + 1, [](Component* c) {
+        c->LateUpdate();
+        return (c->steps_ & Component::kLateStep) != 0;
+    });
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameEnd();
 }
 
@@ -139,6 +153,14 @@ void Scene::RunRoutines(double now) {
         if (r.owner) r.fn();
 }
 
+std::vector<Ref<SceneObject>> Scene::TakeMoved() {
+    std::vector<Ref<SceneObject>> out;
+    out.swap(moved_);
+    for (auto& r : out)
+        if (SceneObject* o = r.Get()) o->GetTransform().move_queued_ = false;
+    return out;
+}
+
 void Scene::Destroy(SceneObject* object, float delay) {
     if (!object || object->destroying_) return;
     pending_destroy_.push_back({Ref<Object>(object), true, delay > 0.f ? Time::Now() + delay : -1.0});
@@ -153,6 +175,7 @@ void Scene::RemoveComponent(Component* c) {
     if (c->removed_) return;
     Disable(c);
     c->removed_ = true;
+    RefreshSteps(c);
     c->OnRemove();
     c->Invalidate();
     needs_sweep_ = true;

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/core/StepList.h"
 
 namespace Tarnwick {
 
@@ -86,18 +87,31 @@ public:
 
     void AddRoutine(Component* owner, double due, std::function<void()> fn);
 
+    // Objects with a watched transform (Transform::Watch) that moved since the last call, in
+    // the order they first moved; the queue is empty afterwards.
+    std::vector<Ref<SceneObject>> TakeMoved();
+
     size_t PendingRoutines() const { return routines_.size(); }
+    // Components each pass runs now: started, active and enabled, and of a type with that step.
+    size_t UpdateListSize() const { return update_list_.Size(); }
+    size_t LateUpdateListSize() const { return late_list_.Size(); }
+    size_t FixedUpdateListSize() const { return fixed_list_.Size(); }
 
 private:
     friend class SceneObject;
     friend class Component;
+    friend class Transform;
 
     void Register(Component* c);
     void QueueStart(Component* c);
     void Enable(Component* c);
     void Disable(Component* c);
     void RemoveComponent(Component* c);
+    // Puts c on or takes it off the pass lists after a change of its started, enabled or
+    // removed state.
+    void RefreshSteps(Component* c);
     void Sweep();
+    void QueueMoved(SceneObject& o) { moved_.emplace_back(&o); }
 
     struct Routine {
         Ref<Component> owner;
@@ -115,8 +129,13 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // live components in attach order
+    uint64_t attach_seq_ = 0;
+    StepList update_list_{0};
+    StepList late_list_{1};
+    StepList fixed_list_{2};
     std::vector<Ref<Component>> pending_start_;
     std::vector<Routine> routines_;
+    std::vector<Ref<SceneObject>> moved_;
     std::vector<PendingDestroy> pending_destroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> component_graveyard_;

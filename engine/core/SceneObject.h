@@ -41,6 +41,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        ComponentSteps::Mark<T>(*raw);
         AttachComponent(std::move(c), true);
         return raw;
     }

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace Tarnwick {
@@ -18,6 +19,10 @@ uint64_t Transform::GlobalChangeStamp() {
 void Transform::MarkChanged() {
     world_dirty_ = true;
     change_stamp_ = ++g_change_counter;
+    if (watchers_ && !move_queued_) {
+        move_queued_ = true;
+        owner_.GetScene().QueueMoved(owner_);
+    }
     for (Transform* c : children_) c->MarkChanged();
 }
 

@@ -65,6 +65,14 @@ public:
     // look can skip scanning its objects.
     static uint64_t GlobalChangeStamp();
 
+    // A system holding a copy of the world placement (the physics world) watches the transform:
+    // when a watched transform, or one above it, changes, its object is queued on its scene
+    // once, until the scene's queue is taken (Scene::TakeMoved).
+    void Watch() { ++watchers_; }
+    void Unwatch() {
+        if (watchers_) --watchers_;
+    }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -80,6 +88,8 @@ private:
     mutable Mat4 world_{1.f};
     mutable bool world_dirty_ = true;
     uint64_t change_stamp_ = 0;
+    uint32_t watchers_ = 0;
+    bool move_queued_ = false;
 };
 
 }  // namespace Tarnwick

@@ -3,7 +3,7 @@
 //   mono Tarnwick.exe dump FILE         read FILE with the formatter and print every field
 //   mono Tarnwick.exe write FILE        write the sample record to FILE and print it
 //   mono Tarnwick.exe write-text FILE   the same with the record of long and non-ASCII strings
-//   mono Tarnwick.exe bench FILE ROUNDS time the formatter on the large record
+//   mono Tarnwick.exe bench FILE ROUNDS time the formatter on the large record, after a warm-up
 // Compiled with `mcs -out:Tarnwick.exe`, so the library name is "Tarnwick".
 using System;
 using System.Collections.Generic;
@@ -228,6 +228,8 @@ static class Program {
             var d = Large();
             int rounds = int.Parse(args[2]);
             byte[] bytes = null;
+            // Warm-up: the formatter's first use compiles and caches its reflection paths.
+            for (int r = 0; r < 2; r++) { var m = new MemoryStream(); f.Serialize(m, d); bytes = m.ToArray(); f.Deserialize(new MemoryStream(bytes)); }
             var w = Stopwatch.StartNew();
             for (int r = 0; r < rounds; r++) { var m = new MemoryStream(); f.Serialize(m, d); bytes = m.ToArray(); }
             double save = w.Elapsed.TotalMilliseconds / rounds;

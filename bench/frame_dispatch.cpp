@@ -1,0 +1,55 @@
+// The engine's frame over 20,000 components with a trivial frame step, against a plain loop
+// calling the same step on the same objects from a vector: what the frame passes cost beyond
+// the calls themselves.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "BenchClock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+
+namespace Tarnwick {
+namespace {
+
+class Trivial : public Component {
+public:
+    float value = 0.f;
+    void Update() override { value += 1.f; }
+};
+
+}  // namespace
+}  // namespace Tarnwick
+
+int main() {
+    using namespace Tarnwick;
+    constexpr int kComponents = 20000;
+    constexpr int kFrames = 200;
+    EngineConfig config;
+    config.seed = 1;
+    Engine engine(config);
+    Scene& scene = engine.NewEmptyScene("bench");
+    std::vector<Trivial*> all;
+    for (int i = 0; i < kComponents; i += 4) {
+        // Four components per object, and objects that carry no step at all in between, as
+        // world objects do (renderers, filters, colliders).
+        SceneObject* o = scene.CreateObject("o");
+        for (int k = 0; k < 4; ++k) all.push_back(o->AddComponent<Trivial>());
+        scene.CreateObject("still");
+    }
+    engine.RunFrames(10);
+    const float dt = 1.f / 60.f;
+    double engine_ms = Bench::MedianMs(7, [&] {
+        for (int f = 0; f < kFrames; ++f) engine.Frame(dt);
+    });
+    double plain_ms = Bench::MedianMs(7, [&] {
+        for (int f = 0; f < kFrames; ++f)
+            for (Trivial* t : all) t->Update();
+    });
+    double ratio = engine_ms / plain_ms;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2fx (%.1f vs %.1f us)", ratio, engine_ms * 1000.0 / kFrames,
+                  plain_ms * 1000.0 / kFrames);
+    Bench::Report("frame over 20,000 trivial components vs a plain loop", figure, "at most 1.5x", ratio <= 1.5);
+    return 0;
+}

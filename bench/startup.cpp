@@ -1,0 +1,63 @@
+// Start-up to the first frame of the Meadow: the game run with `--frames 1`, headless and
+// rendered offscreen, from a fresh data folder (cold) and again on the same folder (warm: what
+// the first start left there, such as the navigation cache, is used). Wall time of the whole
+// process, median of several runs.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "BenchClock.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+double RunMs(const std::string& command) {
+    double start = Tarnwick::Bench::NowMs();
+    int rc = std::system(command.c_str());
+    double ms = Tarnwick::Bench::NowMs() - start;
+    if (rc != 0) std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
+    return ms;
+}
+
+}  // namespace
+
+int main() {
+    using namespace Tarnwick;
+    const fs::path data = fs::temp_directory_path() / "tarnwick-bench-startup";
+    const std::string app = TARNWICK_APP_PATH;
+    const std::string common = " --frames 1 --seed 1 --content " TARNWICK_SOURCE_DIR "/content --data-dir " +
+                               data.string() + " >/dev/null 2>&1";
+    const std::string headless = app + " --headless" + common;
+    const fs::path shot = fs::temp_directory_path() / "tarnwick-bench-startup.png";
+    const std::string rendered =
+        "SDL_VIDEODRIVER=offscreen " + app + " --screenshot " + shot.string() + common;
+    RunMs(headless);  // the executable and its libraries in the page cache
+    struct Case {
+        const char* name;
+        const std::string* command;
+        bool cold;
+        const char* aim;
+        double limit;
+    } cases[] = {
+        {"start-up to the first frame, headless, cold", &headless, true, "under 100 ms", 100},
+        {"start-up to the first frame, headless, warm", &headless, false, "under 50 ms", 50},
+        {"start-up to the first frame, rendered offscreen, cold", &rendered, true, "reference", 0},
+        {"start-up to the first frame, rendered offscreen, warm", &rendered, false, "reference", 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        if (!c.cold) RunMs(*c.command);
+        double ms = Bench::MedianMs(5, [&] {
+            if (c.cold) fs::remove_all(data);
+            RunMs(*c.command);
+        });
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%.0f ms", ms);
+        Bench::Report(c.name, figure, c.aim, c.limit <= 0 || ms < c.limit);
+    }
+    fs::remove_all(data);
+    std::error_code ec;
+    fs::remove(shot, ec);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Game logic per frame, headless, with 500, 2,000 and 8,000 world objects made from the default
+// templates in the Meadow: spread over 2 x 2 km (most of them culled) and dense (all within
+// the active area around the player).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "BenchClock.h"
+#include "GameTypes.h"
+#include "engine/content/ContentStore.h"
+#include "engine/content/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "player/PlayerCharacter.h"
+#include "state/PlayerData.h"
+#include "state/SaveSystem.h"
+
+namespace Tarnwick {
+namespace {
+namespace fs = std::filesystem;
+
+// Mean milliseconds of one frame after the scene has settled (culling passes included).
+double FrameMs(int objects, bool dense) {
+    SaveSystem::Reset();
+    PlayerData::Unload();
+    fs::path data = fs::temp_directory_path() / "tarnwick-bench-world";
+    fs::remove_all(data);
+    EngineConfig config;
+    config.content_dir = TARNWICK_SOURCE_DIR "/content";
+    config.data_dir = data;
+    config.seed = 5;
+    double ms = 0;
+    {
+        Engine engine(config);
+        engine.LoadContent();
+        engine.LoadScene("Meadow");
+        engine.RunFrames(2);
+        const char* names[] = {"Templates/Tree", "Templates/RoundTree", "Templates/Rock", "Templates/Bush",
+                               "Templates/Mushroom"};
+        Vec3 centre(0.f);
+        if (PlayerCharacter* p = PlayerCharacter::Get()) centre = p->GetTransform().Position();
+        Scene& scene = engine.CurrentScene();
+        for (int i = 0; i < objects; ++i) {
+            const Template* t = engine.Content().Get<Template>(names[i % 5]);
+            if (!t) continue;
+            Vec3 pos;
+            if (dense) {
+                // A sunflower spiral of radius 25 m: inside every object's active range.
+                float r = 25.f * std::sqrt((i + 0.5f) / objects), a = i * 2.39996f;
+                pos = centre + Vec3(r * std::cos(a), 0.f, r * std::sin(a));
+            } else {
+                pos = Vec3(Random::Range(-1000.f, 1000.f), 0.f, Random::Range(-1000.f, 1000.f));
+            }
+            t->Instantiate(scene, pos, Math::kIdentity);
+        }
+        engine.RunFrames(120);
+        constexpr int kFrames = 600;
+        double start = Bench::NowMs();
+        engine.RunFrames(kFrames);
+        ms = (Bench::NowMs() - start) / kFrames;
+    }
+    PlayerData::Unload();
+    SaveSystem::Reset();
+    fs::remove_all(data);
+    return ms;
+}
+
+}  // namespace
+}  // namespace Tarnwick
+
+int main() {
+    using namespace Tarnwick;
+    RegisterGameTypes();
+    double base = FrameMs(0, false);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f ms", base);
+    Bench::Report("game logic per frame, the Meadow alone", figure, "reference", true);
+    double dense2000 = 0, dense8000 = 0;
+    for (int n : {500, 2000, 8000}) {
+        double spread = FrameMs(n, false);
+        double dense = FrameMs(n, true);
+        if (n == 2000) dense2000 = dense;
+        if (n == 8000) dense8000 = dense;
+        std::string name = "game logic per frame, " + std::to_string(n) + " objects spread";
+        std::snprintf(figure, sizeof figure, "%.3f ms", spread);
+        Bench::Report(name.c_str(), figure, n == 8000 ? "under 0.3 ms" : "reference", n != 8000 || spread < 0.3);
+        name = "game logic per frame, " + std::to_string(n) + " objects dense";
+        std::snprintf(figure, sizeof figure, "%.3f ms", dense);
+        Bench::Report(name.c_str(), figure, "reference", true);
+    }
+    double linear = dense8000 / (4.0 * dense2000);
+    std::snprintf(figure, sizeof figure, "%.2fx of 4x 2,000", linear);
+    Bench::Report("dense 8,000 against four times dense 2,000", figure, "at most 1.5x", linear <= 1.5);
+    return 0;
+}
