@@ -69,15 +69,17 @@ bool ContentStore::LoadAll() {
         errors_.push_back(root_.string() + ":0: content folder not found");
         return false;
     }
-    std::vector<fs::path> files;
+    // Each file with its path below the root, worked out once (lexically: the walk starts at
+    // the root, so no file system call is needed), and sorted by it.
+    std::vector<std::pair<std::string, fs::path>> files;
     for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->is_regular_file(ec))
+            files.emplace_back(it->path().lexically_relative(root_).generic_string(), it->path());
     }
-    std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
-        return fs::relative(a, root_).generic_string() < fs::relative(b, root_).generic_string();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     struct Pending {
         Asset* asset;
@@ -86,8 +88,7 @@ bool ContentStore::LoadAll() {
     std::vector<Pending> pending;
 
     // Pass 1: make every asset, so that references between them resolve regardless of order.
-    for (auto& path : files) {
-        std::string rel = fs::relative(path, root_).generic_string();
+    for (auto& [rel, path] : files) {
         std::string file = path.generic_string();
         std::string ext = path.extension().string();
         std::string id = rel.substr(0, rel.size() - ext.size());

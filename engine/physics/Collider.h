@@ -19,8 +19,9 @@ struct ColliderEntry;
 
 // A solid or trigger shape of a scene object, placed by the object's transform (its `center`
 // is in the object's local space, scaled with it). Colliders under a Rigidbody move with it;
-// the others are static until their transform first moves, from then on they are moved by
-// their transform and still report contacts. A collider belongs to its object's layer.
+// the others are static, and moved by their transform while it moves: a moved solid one still
+// touches nothing static but triggers, a moved trigger touches everything, and either is static
+// again once it rests. A collider belongs to its object's layer.
 class Collider : public Component {
 public:
     static void Describe(Fields<Collider>& f) {

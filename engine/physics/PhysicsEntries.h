@@ -38,7 +38,12 @@ struct ColliderEntry {
     BodyEntry* body = nullptr;                  // when it is part of a body's compound
     uint64_t stamp = 0;                         // transform stamp at the last sync
     Vec3 scale{1.f};                            // scale baked into the shape
-    bool moving = false;                        // has moved since it was added
+    bool moving = false;                        // moved by its transform, or by a body above it
+    bool follows_body = false;                  // a standalone collider under a Rigidbody
+    uint64_t order = 0;                         // registration number: the order of every walk
+    size_t index = 0;                           // place in the world's collider list
+    uint64_t moved_step = 0;                    // physics step of its last move
+    int moved_slot = -1;                        // place in the list of moved static colliders
     bool dirty = true;                          // needs (re)attachment
     Vec3 local_position{0.f};                   // placement within its body's compound
     Quat local_rotation{1.f, 0.f, 0.f, 0.f};

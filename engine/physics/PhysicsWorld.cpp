@@ -16,9 +16,29 @@ namespace {
 
 // Contact points closer than this count as touching.
 constexpr float kTouchDistance = 0.01f;
-constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+// Broadphase groups. Bodies, and colliders carried by one, pair with everything. Static colliders
+// never pair with each other; one moved by its transform (a shaken tree, a bird) stays static
+// to the solid static colliders when it is solid itself, and touches every collider when it is
+// a trigger.
 constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticSolid = btBroadphaseProxy::StaticFilter;
+constexpr int kMovedSolid = btBroadphaseProxy::KinematicFilter;
+constexpr int kStaticTrigger = 1 << 6;
+constexpr int kMovedTrigger = 1 << 7;
 constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+
+int GroupOf(bool moving, bool trigger) {
+    if (moving) return trigger ? kMovedTrigger : kMovedSolid;
+    return trigger ? kStaticTrigger : kStaticSolid;
+}
+int MaskOf(int group) {
+    switch (group) {
+        case kStaticSolid: return kAllGroups ^ (kStaticSolid | kStaticTrigger | kMovedSolid);
+        case kStaticTrigger: return kAllGroups ^ (kStaticSolid | kStaticTrigger);
+        case kMovedSolid: return kAllGroups ^ (kStaticSolid | kMovedSolid);
+        default: return kAllGroups;
+    }
+}
 
 btTransform MakeTransform(const Vec3& p, const Quat& q) {
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
@@ -41,6 +61,16 @@ bool CanJoinBody(const Collider& c) {
 
 }  // namespace
 
+// The registered body a collider joins: the nearest Rigidbody on its object or above it.
+BodyEntry* PhysicsWorld::WantedBody(const Collider& c) {
+    if (!CanJoinBody(c)) return nullptr;
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+        Rigidbody* rb = t->GetSceneObject().GetComponent<Rigidbody>();
+        if (rb && rb->entry_) return rb->entry_;
+    }
+    return nullptr;
+}
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -58,6 +88,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene), impl_(std::make_u
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& e : impl_->colliders) {
+        if (!e) continue;
         if (e->object) impl_->world.removeCollisionObject(e->object.get());
         if (Collider* c = e->collider.Get()) c->entry_ = nullptr;
     }
@@ -82,10 +113,31 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.entry_) return;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = Ref<Collider>(&c);
+    e->order = ++register_count_;
+    e->index = impl_->colliders.size();
     c.entry_ = e.get();
+    c.GetTransform().Watch();
     impl_->colliders.push_back(std::move(e));
+    QueueDirty(c);
+}
+
+void PhysicsWorld::QueueDirty(Collider& c) {
+    dirty_colliders_.emplace_back(&c);
     topology_dirty_ = true;
     NoteColliderChange(c);
+}
+
+void PhysicsWorld::ForgetMovedStatic(ColliderEntry& e) {
+    if (e.moved_slot < 0) return;
+    size_t slot = static_cast<size_t>(e.moved_slot);
+    moved_statics_[slot] = moved_statics_.back();
+    moved_statics_[slot]->moved_slot = static_cast<int>(slot);
+    moved_statics_.pop_back();
+    e.moved_slot = -1;
+}
+
+bool PhysicsWorld::IsMovedStatic(const Collider& c) const {
+    return c.entry_ && c.entry_->moved_slot >= 0;
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -93,6 +145,8 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (!e) return;
     NoteColliderChange(c);
     DetachCollider(*e);
+    ForgetMovedStatic(*e);
+    c.GetTransform().Unwatch();
     for (auto it = touching_.begin(); it != touching_.end();) {
         if (it->first == e || it->second == e) {
             it = touching_.erase(it);
@@ -100,10 +154,10 @@ void PhysicsWorld::Unregister(Collider& c) {
             ++it;
         }
     }
-    auto& v = impl_->colliders;
-    v.erase(std::remove_if(v.begin(), v.end(), [e](auto& p) { return p.get() == e; }), v.end());
+    // A hole, closed by the next full walk: no linear erase per removed collider.
+    impl_->colliders[e->index].reset();
+    ++collider_holes_;
     c.entry_ = nullptr;
-    topology_dirty_ = true;
 }
 
 void PhysicsWorld::Register(Rigidbody& b) {
@@ -113,6 +167,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     b.entry_ = e.get();
     impl_->bodies.push_back(std::move(e));
     topology_dirty_ = true;
+    bodies_changed_ = true;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
@@ -133,13 +188,13 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     v.erase(std::remove_if(v.begin(), v.end(), [b](auto& p) { return p.get() == b; }), v.end());
     rb.entry_ = nullptr;
     topology_dirty_ = true;
+    bodies_changed_ = true;
 }
 
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
     if (!c.entry_) return;
     c.entry_->dirty = true;
-    topology_dirty_ = true;
-    NoteColliderChange(c);
+    QueueDirty(c);
 }
 
 void PhysicsWorld::RecordColliderChanges(bool on) {
@@ -160,7 +215,8 @@ std::vector<ColliderChange> PhysicsWorld::TakeColliderChanges() {
 std::vector<Collider*> PhysicsWorld::Colliders() const {
     std::vector<Collider*> out;
     for (auto& e : impl_->colliders)
-        if (Collider* c = e->collider.Get()) out.push_back(c);
+        if (e)
+            if (Collider* c = e->collider.Get()) out.push_back(c);
     return out;
 }
 
@@ -215,33 +271,46 @@ void PhysicsWorld::AttachStandalone(ColliderEntry& e) {
         o->setActivationState(DISABLE_DEACTIVATION);
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+        // Asleep: Bullet refreshes no bounding box of it; a move comes through SyncTransforms.
+        o->setActivationState(ISLAND_SLEEPING);
     }
     o->setCollisionFlags(flags);
-    // Static colliders never pair with each other; anything that moves pairs with all.
-    if (e.moving) {
+    if (e.moving && e.follows_body) {
         impl_->world.addCollisionObject(o, kMovingGroup, kAllGroups);
     } else {
-        impl_->world.addCollisionObject(o, kStaticGroup, kAllGroups ^ kStaticGroup);
+        int group = GroupOf(e.moving, c->is_trigger);
+        impl_->world.addCollisionObject(o, group, MaskOf(group));
     }
     e.stamp = t.ChangeStamp();
 }
 
 void PhysicsWorld::ResolveTopology() {
     topology_dirty_ = false;
-    for (auto& up : impl_->colliders) {
-        ColliderEntry& e = *up;
+    // Colliders to look at, in registration order: all of them when a body came or went (any
+    // collider may change hands), otherwise only those registered or reshaped since.
+    std::vector<ColliderEntry*> work;
+    if (bodies_changed_ || collider_holes_ > impl_->colliders.size() / 2) {
+        auto& v = impl_->colliders;
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+        for (size_t i = 0; i < v.size(); ++i) v[i]->index = i;
+        collider_holes_ = 0;
+    }
+    if (bodies_changed_) {
+        for (auto& up : impl_->colliders) work.push_back(up.get());
+    } else {
+        for (auto& r : dirty_colliders_)
+            if (Collider* c = r.Get(); c && c->entry_) work.push_back(c->entry_);
+        std::sort(work.begin(), work.end(),
+                  [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+        work.erase(std::unique(work.begin(), work.end()), work.end());
+    }
+    bodies_changed_ = false;
+    dirty_colliders_.clear();
+    for (ColliderEntry* ep : work) {
+        ColliderEntry& e = *ep;
         Collider* c = e.collider.Get();
         if (!c) continue;
-        BodyEntry* want = nullptr;
-        if (CanJoinBody(*c)) {
-            for (Transform* t = &c->GetTransform(); t; t = t->Parent()) {
-                Rigidbody* rb = t->GetSceneObject().GetComponent<Rigidbody>();
-                if (rb && rb->entry_) {
-                    want = rb->entry_;
-                    break;
-                }
-            }
-        }
+        BodyEntry* want = WantedBody(*c);
         bool attached = e.body || e.object;
         if (!e.dirty && attached && want == e.body) continue;
         if (!e.dirty && !attached && !want && e.shape == nullptr && e.stamp != 0)
@@ -249,10 +318,17 @@ void PhysicsWorld::ResolveTopology() {
         DetachCollider(e);
         e.dirty = false;
         if (want) {
+            ForgetMovedStatic(e);
             want->children.push_back(&e);
             want->dirty = true;
             e.body = want;
         } else {
+            e.follows_body = c->AttachedRigidbody() != nullptr;
+            if (e.moving && !e.follows_body && e.moved_slot < 0) {
+                e.moved_slot = static_cast<int>(moved_statics_.size());
+                moved_statics_.push_back(&e);
+                e.moved_step = step_count_;
+            }
             AttachStandalone(e);
             if (!e.object) e.stamp = 1;  // remember that it was tried
         }
@@ -390,20 +466,42 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
 void PhysicsWorld::SyncTransforms() {
     uint64_t now = Transform::GlobalChangeStamp();
     if (now == synced_stamp_) return;
-    for (auto& up : impl_->colliders) {
-        ColliderEntry& e = *up;
+    // Only colliders whose transform moved: the scene queues watched transforms as they change.
+    std::vector<ColliderEntry*> moved;
+    for (const Ref<SceneObject>& r : GetScene().TakeMoved()) {
+        SceneObject* o = r.Get();
+        if (!o) continue;
+        for (auto& comp : o->Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->IsRemoved() && c->entry_)
+                moved.push_back(c->entry_);
+    }
+    std::sort(moved.begin(), moved.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+    for (ColliderEntry* ep : moved) {
+        ColliderEntry& e = *ep;
+        if (Collider* c = e.collider.Get(); c && !e.dirty && WantedBody(*c) != e.body) {
+            // Moved into or out of a body's subtree: attached anew at the next topology pass.
+            e.dirty = true;
+            QueueDirty(*c);
+        }
         if (!e.object) continue;
         Collider* c = e.collider.Get();
         if (!c) continue;
         const Transform& t = c->GetTransform();
         if (t.ChangeStamp() == e.stamp) continue;
         NoteColliderChange(*c);
+        if (!e.follows_body) e.moved_step = step_count_;
         if (t.LossyScale() != e.scale || !e.moving) {
             // Re-added as a moving (kinematic) object, with its shape at the new scale.
             impl_->world.removeCollisionObject(e.object.get());
             e.object.reset();
             e.shape.reset();
             e.moving = true;
+            e.follows_body = c->AttachedRigidbody() != nullptr;
+            if (!e.follows_body && e.moved_slot < 0) {
+                e.moved_slot = static_cast<int>(moved_statics_.size());
+                moved_statics_.push_back(&e);
+            }
             AttachStandalone(e);
             continue;
         }
@@ -465,16 +563,37 @@ void PhysicsWorld::WriteBack() {
         t.SetPositionAndRotation(ToVec3(tr.getOrigin()), ToQuat(tr.getRotation()));
         b.stamp = t.ChangeStamp();
         rb->velocity_ = ToVec3(b.body->getLinearVelocity());
+        // The step moved it: its box follows now, so queries before the next step see it.
+        impl_->world.updateSingleAabb(b.body.get());
+    }
+}
+
+void PhysicsWorld::RestMovedStatics() {
+    std::vector<ColliderEntry*> rested;
+    for (ColliderEntry* e : moved_statics_)
+        if (step_count_ - e->moved_step >= kRestSteps) rested.push_back(e);
+    std::sort(rested.begin(), rested.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+    for (ColliderEntry* e : rested) {
+        ForgetMovedStatic(*e);
+        if (!e->object) continue;
+        // Static again: re-added asleep among the statics (contacts with moving things go on).
+        impl_->world.removeCollisionObject(e->object.get());
+        e->object.reset();
+        e->shape.reset();
+        e->moving = false;
+        AttachStandalone(*e);
     }
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+    ++step_count_;
     Sync();
     if (dt > 0.f) impl_->world.stepSimulation(dt, 0, dt);
     WriteBack();
-    impl_->world.updateAabbs();
     SyncTransforms();
     ReportContacts();
+    if (!moved_statics_.empty()) RestMovedStatics();
 }
 
 void PhysicsWorld::ReportContacts() {

@@ -89,7 +89,10 @@ public:
     void Unregister(Collider& c);
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b);
-    void MarkTopologyChanged() { topology_dirty_ = true; }
+    void MarkTopologyChanged() {
+        topology_dirty_ = true;
+        bodies_changed_ = true;
+    }
     // For the navigation mesh: while on, collider changes are recorded for TakeColliderChanges
     // (a collider may appear more than once). Off drops what is recorded.
     void RecordColliderChanges(bool on);
@@ -101,6 +104,11 @@ public:
     void ApplyBodySettings(Rigidbody& b);
     // Brings Bullet in line with the scene (assignments, shapes, moved transforms).
     void Sync();
+    // True while a collider without a Rigidbody above it is moved by its transform: it then
+    // touches moving things only, and is static again once it has rested for a while.
+    bool IsMovedStatic(const Collider& c) const;
+    // Physics steps a moved static collider rests before it is static again.
+    static constexpr uint64_t kRestSteps = 25;
 
 private:
     struct Impl;
@@ -112,11 +120,21 @@ private:
     void SyncChildPlacements(BodyEntry& b);
     void WriteBack();
     void ReportContacts();
+    void QueueDirty(Collider& c);
+    static BodyEntry* WantedBody(const Collider& c);
+    void RestMovedStatics();
+    void ForgetMovedStatic(ColliderEntry& e);
     bool Accept(const Collider* c, const QueryFilter& filter) const;
 
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0.f, -9.81f, 0.f};
     bool topology_dirty_ = false;
+    bool bodies_changed_ = false;  // a body came or went: every collider may change hands
+    std::vector<Ref<Collider>> dirty_colliders_;
+    std::vector<ColliderEntry*> moved_statics_;
+    size_t collider_holes_ = 0;
+    uint64_t register_count_ = 0;
+    uint64_t step_count_ = 0;
     uint64_t synced_stamp_ = ~0ull;
     std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
     bool record_changes_ = false;

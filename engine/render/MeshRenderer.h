@@ -39,7 +39,9 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class RenderWorld;
     std::vector<MaterialPtr> own_;
+    int render_slot_ = -1;  // place in its scene's render list
 };
 
 }  // namespace Tarnwick

@@ -72,16 +72,16 @@ void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool
 }  // namespace
 
 void RenderWorld::Add(MeshRenderer* r) {
-    AddRef(renderers_, r);
+    renderers_.Add(r);
 }
 void RenderWorld::Remove(MeshRenderer* r) {
-    RemoveRef(renderers_, r);
+    renderers_.Remove(r);
 }
 void RenderWorld::Add(SpriteRenderer* s) {
-    AddRef(sprites_, s);
+    sprites_.Add(s);
 }
 void RenderWorld::Remove(SpriteRenderer* s) {
-    RemoveRef(sprites_, s);
+    sprites_.Remove(s);
 }
 void RenderWorld::Add(Light* l) {
     AddRef(lights_, l);
@@ -123,9 +123,7 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         out.items.push_back({mesh, mat, model, cast, receive, glm::distance(eye, c)});
     };
 
-    std::erase_if(renderers_, [](const Ref<MeshRenderer>& r) { return !r; });
-    for (auto& ref : renderers_) {
-        MeshRenderer* r = ref.Get();
+    for (MeshRenderer* r : renderers_.Items()) {
         if (!r->IsActiveAndEnabled()) continue;
         MeshFilter* filter = r->GetComponent<MeshFilter>();
         if (!filter) continue;
@@ -138,11 +136,9 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         }
     }
 
-    std::erase_if(sprites_, [](const Ref<SpriteRenderer>& r) { return !r; });
     const Mesh* quad = Primitives::Get(PrimitiveType::Quad).get();
     const Quat cam_rot = camera.GetTransform().Rotation();
-    for (auto& ref : sprites_) {
-        SpriteRenderer* s = ref.Get();
+    for (SpriteRenderer* s : sprites_.Items()) {
         if (!s->IsActiveAndEnabled()) continue;
         const Transform& t = s->GetTransform();
         Mat4 model;

@@ -4,8 +4,11 @@
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/core/SlotList.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace Tarnwick {
 
@@ -66,8 +69,10 @@ public:
     void BuildDrawList(const Camera& camera, DrawList& out);
 
 private:
-    std::vector<Ref<MeshRenderer>> renderers_;
-    std::vector<Ref<SpriteRenderer>> sprites_;
+    // Enabled renderers in the order they were enabled; each keeps its place, so adding and
+    // taking one off cost O(1), and the holes close once per draw list.
+    SlotList<MeshRenderer, &MeshRenderer::render_slot_> renderers_;
+    SlotList<SpriteRenderer, &SpriteRenderer::render_slot_> sprites_;
     std::vector<Ref<Light>> lights_;
 };
 

@@ -34,7 +34,9 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class RenderWorld;
     MaterialPtr own_;
+    int render_slot_ = -1;  // place in its scene's render list
 };
 
 // Scene-wide light settings: the ambient light and the sky's colour behind everything.

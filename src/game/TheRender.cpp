@@ -90,6 +90,7 @@ void TheRender::RefreshActiveArea() {
         bool visible = Math::Distance(s->GetPosition(), centre) < s->active_range * distance_multiplier;
         s->SetActive(visible, turn_off_objects);
     }
+    Selectable::CompactLists();
 }
 
 }  // namespace Tarnwick

@@ -27,7 +27,7 @@ void Item::Describe(Fields<Item>& f) {
 }
 
 void Item::OnCreate() {
-    item_list_.push_back(this);
+    item_list_.Add(this);
     selectable_ = GetComponent<Selectable>();
     unique_id_ = GetComponent<UniqueID>();
     if (Selectable* s = selectable_.Get()) s->onUse.Add(this, [this](PlayerCharacter* c) { OnUse(c); });
@@ -49,7 +49,7 @@ void Item::Update() {
 }
 
 void Item::OnRemove() {
-    item_list_.erase(std::remove(item_list_.begin(), item_list_.end(), this), item_list_.end());
+    item_list_.Remove(this);
 }
 
 void Item::OnUse(PlayerCharacter* character) {
@@ -101,12 +101,12 @@ std::string Item::GetUID() const {
 }
 
 Item* Item::GetNearest(const Vec3& pos, float range) {
-    return NearestObject(item_list_, pos, range, [](Item* item) { return item; });
+    return NearestObject(item_list_.Items(), pos, range, [](Item* item) { return item; });
 }
 
 Item* Item::GetByUID(const std::string& uid) {
     if (uid.empty()) return nullptr;
-    for (Item* item : item_list_)
+    for (Item* item : item_list_.Items())
         if (item->GetUID() == uid) return item;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/MathUtil.h"
 
 namespace Tarnwick {
@@ -38,7 +39,7 @@ public:
 
     static Item* GetNearest(const Vec3& pos, float range);
     static Item* GetByUID(const std::string& uid);
-    static const std::vector<Item*>& GetAll() { return item_list_; }
+    static const std::vector<Item*>& GetAll() { return item_list_.Items(); }
     // A new dropped item with its record; none when the definition's template cannot make one.
     static Item* Create(const ItemData* data, const Vec3& pos, int quantity, float durability);
     // The saved dropped item `uid` made again under parent; none without record or definition.
@@ -58,8 +59,9 @@ private:
     Ref<Selectable> selectable_;
     Ref<UniqueID> unique_id_;
     bool taken_ = false;  // destroyed this frame: a second take must not add the stack again
+    int list_slot_ = -1;
 
-    static inline std::vector<Item*> item_list_;
+    static inline SlotList<Item, &Item::list_slot_> item_list_;
 };
 
 }  // namespace Tarnwick

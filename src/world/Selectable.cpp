@@ -44,8 +44,8 @@ void Selectable::OnCreate() {
     destruct_ = GetComponent<Destructible>();
     unique_id_ = GetComponent<UniqueID>();
     buildable_ = GetComponent<Buildable>();
-    selectable_list_.push_back(this);
-    active_list_.push_back(this);
+    selectable_list_.Add(this);
+    active_list_.Add(this);
     active_groups_.insert(active_groups_.end(), groups.begin(), groups.end());
     is_active_ = true;
     for (auto& c : GetSceneObject().Components())
@@ -68,11 +68,8 @@ void Selectable::Update() {
 }
 
 void Selectable::OnRemove() {
-    auto drop = [this](std::vector<Selectable*>& list) {
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    };
-    drop(selectable_list_);
-    drop(active_list_);
+    selectable_list_.Remove(this);
+    active_list_.Remove(this);
 }
 
 void Selectable::Use(PlayerCharacter* character, const Vec3& pos) {
@@ -127,9 +124,9 @@ void Selectable::SetActive(bool visible, bool turn_off_object) {
     is_active_ = visible;
     is_hovered_ = false;
     if (visible) {
-        active_list_.push_back(this);
+        active_list_.Add(this);
     } else {
-        active_list_.erase(std::remove(active_list_.begin(), active_list_.end(), this), active_list_.end());
+        active_list_.Remove(this);
     }
 }
 
@@ -174,7 +171,7 @@ std::string Selectable::GetUID() const {
 
 template <typename Filter>
 Selectable* Selectable::Nearest(const Vec3& pos, float range, Filter filter) {
-    return NearestObject(active_list_, pos, range, [&](Selectable* s) -> Selectable* {
+    return NearestObject(active_list_.Items(), pos, range, [&](Selectable* s) -> Selectable* {
         bool usable = s->Enabled() && s->GetSceneObject().ActiveSelf() && filter(s);
         return usable ? s : nullptr;
     });
@@ -208,7 +205,7 @@ Selectable* Selectable::GetNearestGroup(const std::vector<const GroupData*>& any
 
 Selectable* Selectable::GetByUID(const std::string& uid) {
     if (uid.empty()) return nullptr;
-    for (Selectable* s : active_list_)
+    for (Selectable* s : active_list_.Items())
         if (s->GetUID() == uid) return s;
     return nullptr;
 }

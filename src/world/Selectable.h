@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Hook.h"
 #include "engine/core/MathUtil.h"
+#include "engine/core/SlotList.h"
 
 namespace Tarnwick {
 
@@ -69,8 +70,13 @@ public:
     static Selectable* GetNearestGroup(const std::vector<const GroupData*>& any, const Vec3& pos,
                                        float range = 999.f);
     static Selectable* GetByUID(const std::string& uid);
-    static const std::vector<Selectable*>& GetAllActive() { return active_list_; }
-    static const std::vector<Selectable*>& GetAll() { return selectable_list_; }
+    static const std::vector<Selectable*>& GetAllActive() { return active_list_.Items(); }
+    static const std::vector<Selectable*>& GetAll() { return selectable_list_.Items(); }
+    // Closes the holes that removals left in both lists (the culling pass calls it at its end).
+    static void CompactLists() {
+        active_list_.Compact();
+        selectable_list_.Compact();
+    }
 
 protected:
     void OnCreate() override;
@@ -92,9 +98,14 @@ private:
     std::vector<Ref<Component>> scripts_;
     std::vector<const GroupData*> active_groups_;
 
-    // Owned by the class: an entry is removed when its component is removed.
-    static inline std::vector<Selectable*> active_list_;
-    static inline std::vector<Selectable*> selectable_list_;
+    // Places in the two lists below (-1: not listed).
+    int active_slot_ = -1;
+    int all_slot_ = -1;
+
+    // Owned by the class: an entry is removed when its component is removed. A removal leaves
+    // a hole that the next reader closes, once for a whole culling pass.
+    static inline SlotList<Selectable, &Selectable::active_slot_> active_list_;
+    static inline SlotList<Selectable, &Selectable::all_slot_> selectable_list_;
 };
 
 }  // namespace Tarnwick

@@ -362,5 +362,47 @@ TEST_F(PhysicsFixture, AMeshColliderKeepsItsValidTrianglesAndReportsTheBadOnes) 
     EXPECT_FALSE(physics().Raycast({5, 2, 5}, {0, -1, 0}, 10.f, hit));
 }
 
+TEST_F(PhysicsFixture, AShakenStaticColliderTouchesNoStaticColliderAndIsStaticAgainAtRest) {
+    AddFloor(scene(), 20.f);
+    // A trunk standing in the ground, as a tree does.
+    BoxCollider* trunk = AddBox(scene(), "Trunk", {0, 0.8f, 0}, {0.4f, 2.f, 0.4f});
+    auto* trunk_probe = trunk->GetSceneObject().AddComponent<ContactProbe>();
+    auto* floor_probe = scene().FindObject("Floor")->AddComponent<ContactProbe>();
+    world.Frames(2);
+    const Vec3 centre = trunk->GetTransform().Position();
+    for (int i = 0; i < 30; ++i) {
+        trunk->GetTransform().SetPosition(centre + Vec3(0.05f * ((i % 2) ? 1.f : -1.f), 0, 0));
+        world.Frames(1);
+        EXPECT_TRUE(physics().IsMovedStatic(*trunk));
+    }
+    trunk->GetTransform().SetPosition(centre);
+    EXPECT_EQ(trunk_probe->count, 0);
+    EXPECT_EQ(floor_probe->count, 0);
+
+    world.Seconds(0.2f + PhysicsWorld::kRestSteps * world.GetEngine().Config().fixed_step);
+    EXPECT_FALSE(physics().IsMovedStatic(*trunk));
+    // Static again, it still stops what falls on it and is still found by rays.
+    SphereCollider* ball = AddSphere(scene(), "Ball", {0, 3, 0}, 0.1f);
+    ball->GetSceneObject().AddComponent<Rigidbody>();
+    world.Seconds(2.f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 1.9f, 0.05f);
+    EXPECT_EQ(trunk_probe->count, 1);
+    EXPECT_EQ(trunk_probe->last, "Ball");
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 1, 5}, {0, 0, -1}, 10.f, hit));
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Trunk");
+    EXPECT_EQ(floor_probe->count, 0);
+
+    // A trigger moved by its transform (a bird) still reaches static colliders.
+    SphereCollider* bird = AddSphere(scene(), "Bird", {3, 1, 0}, 0.3f, true);
+    auto* bird_probe = bird->GetSceneObject().AddComponent<ContactProbe>();
+    for (int i = 0; i < 60; ++i) {
+        bird->GetTransform().Translate({-0.1f, 0, 0});
+        world.Frames(1);
+    }
+    EXPECT_EQ(bird_probe->count, 1);
+    EXPECT_EQ(bird_probe->last, "Trunk");
+}
+
 }  // namespace
 }  // namespace Tarnwick

@@ -226,5 +226,23 @@ TEST_F(ActiveAreaTest, without_the_camera_rig_the_pass_is_skipped) {
     EXPECT_TRUE(far->IsActive());
 }
 
+TEST_F(ActiveAreaTest, culled_shown_again_and_destroyed_objects_keep_the_active_list_in_its_order) {
+    render = AddRender();
+    Selectable* a = At(5.f);
+    Selectable* b = At(60.f);
+    Selectable* c = At(5.f);
+    Selectable* d = At(10.f);
+    render->RefreshActiveArea();  // b is culled
+    EXPECT_EQ(Selectable::GetAllActive(), (std::vector<Selectable*>{a, c, d}));
+    b->GetTransform().SetPosition(a->GetPosition());
+    render->RefreshActiveArea();  // shown again: to the end
+    EXPECT_EQ(Selectable::GetAllActive(), (std::vector<Selectable*>{a, c, d, b}));
+    world.GetScene().DestroyNow(&a->GetSceneObject());
+    EXPECT_EQ(Selectable::GetAllActive(), (std::vector<Selectable*>{c, d, b}));
+    EXPECT_EQ(Selectable::GetAll(), (std::vector<Selectable*>{b, c, d}));
+    // b and c stand at the same point: the earlier entry wins.
+    EXPECT_EQ(Selectable::GetNearest(c->GetPosition() + Vec3(0, 0, 1)), c);
+}
+
 }  // namespace
 }  // namespace Tarnwick
