@@ -11,6 +11,7 @@
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
 #include "world/Destructible.h"
@@ -81,6 +82,10 @@ inline const char* const kCharacterPack[][2] = {
     {"Templates/AxeItem.json", R"({"$type": "Template", "components": [
         {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "SphereCollider", "radius": 0.3, "is_trigger": true},
         {"$type": "Item", "data": "Items/axe"}]})"},
+    {"Items/fish.json", R"({"$type": "ItemData", "id": "fish", "inventory_max": 20, "item_prefab": "Templates/WoodItem"})"},
+    {"Templates/FishSpot.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 3},
+        {"$type": "ItemProvider", "item": "Items/fish", "item_max": 3, "nb_item": 2, "item_spawn_time": 1000}]})"},
     {"Templates/Arrow.json", R"({"$type": "Template", "components": [
         {"$type": "SphereCollider", "radius": 0.1, "is_trigger": true},
         {"$type": "Projectile", "speed": 20, "gravity": 0}]})"},
@@ -127,6 +132,8 @@ protected:
     void TearDown() override {
         world.reset();
         PlayerData::Unload();
+        // A save keeps its record in memory: a later test's load would get this one's.
+        SaveSystem::Reset();
     }
     Scene& S() { return world->GetScene(); }
     PlayerData& Data() { return *PlayerData::Get(); }
