@@ -237,13 +237,19 @@ void SimulatedAds::LoadBanner(AdHandle banner, const AdRequest&) {
     const bool ok = ScenarioOf(ad->unit_id).load_ok;
     Post([this, banner, ok] {
         Raise([this, banner, ok] {
-            if (Ad* a = Find(banner)) a->banner_loaded = ok;
+            Ad* a = Find(banner);
+            if (!a || a->banner_loaded == ok) return;
+            a->banner_loaded = ok;
+            banners_shown_ += ok ? 1 : -1;
         });
     });
 }
 
 void SimulatedAds::DestroyBannerView(AdHandle banner) {
-    if (Ad* ad = Find(banner); ad && ad->banner) ads_.erase(banner);
+    if (Ad* ad = Find(banner); ad && ad->banner) {
+        if (ad->banner_loaded) --banners_shown_;
+        ads_.erase(banner);
+    }
     SyncOverlay();
 }
 
@@ -359,12 +365,6 @@ void SimulatedAds::DeliverEvents() {
 bool SimulatedAds::BannerShown(AdHandle banner) const {
     auto it = ads_.find(banner);
     return it != ads_.end() && it->second.banner && it->second.banner_loaded;
-}
-
-int SimulatedAds::BannersShown() const {
-    int n = 0;
-    for (auto& [h, ad] : ads_) n += ad.banner && ad.banner_loaded;
-    return n;
 }
 
 SceneObject* SimulatedAds::BannerStrip() const {

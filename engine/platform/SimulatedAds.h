@@ -65,7 +65,7 @@ public:
 
     // What is on the screen, for the overlay and for tests.
     bool BannerShown(AdHandle banner) const;
-    int BannersShown() const;
+    int BannersShown() const { return banners_shown_; }
     AdHandle ShowingAd() const { return showing_; }
     int InitializeCalls() const { return initialize_calls_; }
     // The overlay's objects in the current scene (none while nothing shows).
@@ -102,6 +102,7 @@ private:
     AdHandle next_handle_ = 1;
     AdHandle showing_ = 0;
     int initialize_calls_ = 0;
+    int banners_shown_ = 0;  // loaded banners, kept so that each frame needs no walk over the ads
 
     std::mutex mutex_;
     std::condition_variable work_ready_, idle_;
