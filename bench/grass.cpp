@@ -37,6 +37,8 @@ int main() {
     g->width = g->height = 200;
     g->patch_size = 10;
     g->spacing = 0.5f;
+    g->RefreshPatches();
+    engine.Frame();
     SceneObject* c = scene.CreateObject("Camera");
     c->GetTransform().SetPosition({0, 11, 13});
     c->GetTransform().SetRotation(Math::Euler({-40, 0, 0}));

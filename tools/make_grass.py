@@ -45,9 +45,9 @@ def main():
     img = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
     # Dark blades first, so the lighter ones lie on top like the sunlit upper layer.
     for layer, (base, tip, count) in enumerate([
-            ((46, 84, 30), (70, 120, 44), 260),
-            ((62, 112, 40), (110, 160, 64), 220),
-            ((84, 140, 52), (170, 196, 96), 120)]):
+            ((72, 118, 44), (98, 150, 60), 240),
+            ((92, 142, 56), (138, 182, 82), 200),
+            ((112, 162, 66), (188, 212, 112), 110)]):
         for _ in range(count):
             x, y = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
             for _ in range(rng.randint(3, 6)):

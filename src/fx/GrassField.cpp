@@ -49,6 +49,13 @@ uint64_t GrassField::PatchCount(float width, float height, float patch_size) {
 }
 
 void GrassField::OnCreate() {
+    RefreshPatches();
+}
+
+void GrassField::RefreshPatches() {
+    for (auto& p : patches_)
+        if (SceneObject* o = p.Get()) GetScene().Destroy(o);
+    patches_.clear();
     if (PatchCount(width, height, patch_size) == 0) return;
     auto mesh = GrassMesh::Build(patch_size, patch_size, spacing);
     if (mesh->indices.empty()) return;
@@ -66,7 +73,7 @@ void GrassField::OnCreate() {
             auto* renderer = patch->AddComponent<MeshRenderer>();
             if (material) renderer->materials = {material};
             renderer->cast_shadows = cast_shadows;
-            ++made_;
+            patches_.emplace_back(patch);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -26,13 +27,15 @@ public:
 
     // Patches along x and along z; 0 when a size is below 0.01 or the field is above kMaxPatches.
     static uint64_t PatchCount(float width, float height, float patch_size);
-    int PatchesMade() const { return made_; }
+    // Makes the patches again from the current settings (the old ones go at the end of the frame).
+    void RefreshPatches();
+    int PatchesMade() const { return static_cast<int>(patches_.size()); }
 
 protected:
     void OnCreate() override;
 
 private:
-    int made_ = 0;
+    std::vector<Ref<SceneObject>> patches_;
 };
 
 }  // namespace Tarnwick

@@ -90,6 +90,7 @@ TEST_F(ParticleEmitterTest, size_and_colour_go_from_start_to_end_over_each_life)
     e->size_end = 1.0f;
     e->color_start = {1, 0, 0, 1};
     e->color_end = {0, 0, 1, 0};
+    e->Simulate(0.f);  // born at the end of a step, with age 0
     for (int i = 0; i < 5; ++i) e->Simulate(0.1f);
     std::vector<float> inst;
     e->FillInstances(inst);

@@ -218,9 +218,10 @@ TEST(GrassFieldTest, a_large_field_is_patches_of_one_mesh_culled_by_the_view_and
     g->height = 200;
     g->patch_size = 10;
     g->spacing = 1;
-    world.Frames(0);
+    g->RefreshPatches();
+    world.Frames(1);
     ASSERT_EQ(g->PatchesMade(), 400);
-    ASSERT_EQ(field->GetTransform().Children().size(), 400u);
+    ASSERT_EQ(field->GetTransform().Children().size(), 400u) << "the first patches are gone";
 
     SceneObject* c = s.CreateObject("Camera");
     c->GetTransform().SetPosition({0, 11, 13});

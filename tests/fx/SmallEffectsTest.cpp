@@ -122,5 +122,28 @@ TEST_F(ChestAnimTest, opening_one_chest_leaves_another_closed) {
     EXPECT_LT(Angle(b->chest_lid->GetTransform().LocalRotation(), closed), 0.01f);
 }
 
+TEST(ChestAnimContentTest, the_shipped_storage_box_swings_its_lid_up_about_the_back_edge) {
+    RegisterGameTypes();
+    TestWorld content_world(TestWorld::DefaultContent());
+    ASSERT_TRUE(content_world.LoadContent());
+    const auto* t = content_world.GetEngine().Content().Get<Template>("Templates/Constructions/StorageBox");
+    ASSERT_NE(t, nullptr);
+    SceneObject* box = t->Instantiate(content_world.GetScene(), {0, 0, 0}, Math::kIdentity);
+    auto* anim = box->GetComponent<ChestAnim>();
+    ASSERT_NE(anim, nullptr);
+    SceneObject* lid = box->Find("LidHinge/Lid");
+    ASSERT_NE(lid, nullptr);
+    content_world.Frames(1);
+    const Vec3 closed = lid->GetTransform().Position();
+    anim->SetOpen(true);
+    content_world.Seconds(2.f);
+    const Vec3 open = lid->GetTransform().Position();
+    EXPECT_GT(open.y, closed.y + 0.3f) << "the lid stands up";
+    EXPECT_LT(open.z, closed.z - 0.3f) << "over the back edge";
+    anim->SetOpen(false);
+    content_world.Seconds(2.f);
+    EXPECT_NEAR(glm::distance(lid->GetTransform().Position(), closed), 0.f, 0.01f);
+}
+
 }  // namespace
 }  // namespace Tarnwick
