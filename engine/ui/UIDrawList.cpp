@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Graphic.h"
@@ -46,12 +47,18 @@ void UIDrawList::Build(Scene& scene) {
         Mat4 world_to_canvas = canvas->GetTransform().WorldToLocal();
         UIDrawContext ctx;
         ctx.pixels_per_unit = canvas->IsScreenSpace() ? canvas->ScaleFactor() : WorldPixelsPerUnit(*canvas);
-        bool depth = !canvas->IsScreenSpace();
+        bool depth = !canvas->IsScreenSpace() && !canvas->on_top;
         for (const CanvasItem& item : items) {
             Graphic* g = item.graphic;
             const Color& tint = g->Tint();
             Color c{g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b,
                     g->color.a * tint.a * item.alpha};
+            if (const Material* mat = g->material) {
+                c.r *= mat->color.r;
+                c.g *= mat->color.g;
+                c.b *= mat->color.b;
+                c.a *= mat->color.a;
+            }
             if (c.a <= 0.f) continue;
             mesh.Clear();
             g->BuildMesh(mesh, item.local_rect, c, ctx);
