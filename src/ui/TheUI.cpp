@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "player/PlayerCharacter.h"
 #include "ui/ActionSelector.h"
 #include "ui/ActionSelectorUI.h"
@@ -14,6 +16,22 @@ namespace Tarnwick {
 
 void TheUI::OnCreate() {
     instance_ = Ref<TheUI>(this);
+}
+
+void TheUI::ApplyMaterials() {
+    if (!ui_material && !text_material) return;
+    Canvas* canvas = GetCanvas();
+    SceneObject& root = canvas ? canvas->GetSceneObject() : GetSceneObject();
+    std::vector<Graphic*> graphics;
+    root.GetComponentsInChildren<Graphic>(graphics, true);
+    for (Graphic* g : graphics) {
+        if (g->material) continue;
+        if (dynamic_cast<Text*>(g)) {
+            g->material = text_material;
+        } else if (dynamic_cast<Image*>(g)) {
+            g->material = ui_material;
+        }
+    }
 }
 
 void TheUI::CancelSelection() {

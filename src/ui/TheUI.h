@@ -41,11 +41,15 @@ public:
     // vector without a canvas.
     Vec2 ScreenPointToCanvasPos(const Vec2& screen) const;
     Canvas* GetCanvas() const;
+    // Gives the images and labels of the HUD's tree that name no material of their own
+    // ui_material and text_material (at start).
+    void ApplyMaterials();
     // The craft button: clears the selection, then slides the category bar in or out.
     void OnClickCraft();
 
 protected:
     void OnCreate() override;
+    void Start() override { ApplyMaterials(); }
 
 private:
     static inline Ref<TheUI> instance_;

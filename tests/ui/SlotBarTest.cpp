@@ -369,5 +369,21 @@ TEST_F(SlotBarTest, squares_show_quantity_durability_and_the_spoilage_filter_as_
     EXPECT_FALSE(slot->IsSelected()) << "an empty square takes no highlight";
 }
 
+TEST_F(SlotBarTest, the_hud_gives_its_images_and_labels_its_materials_unless_they_name_their_own) {
+    Material tint, ink, own;
+    tint.color = {0.5f, 1.f, 1.f, 1.f};
+    ink.color = {1.f, 1.f, 1.f, 0.5f};
+    ItemSlot* slot = Inv()->GetSlot(0);
+    Image* frame = slot->GetComponent<Image>();
+    slot->value->material = &own;
+    TheUI::Get()->ui_material = &tint;
+    TheUI::Get()->text_material = &ink;
+    TheUI::Get()->ApplyMaterials();
+    EXPECT_EQ(frame->material, &tint);
+    EXPECT_EQ(slot->dura->material, &ink);
+    EXPECT_EQ(slot->value->material, &own);
+    EXPECT_FLOAT_EQ(frame->DrawColor().r, frame->color.r * 0.5f);
+}
+
 }  // namespace
 }  // namespace Tarnwick
