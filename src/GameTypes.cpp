@@ -15,6 +15,12 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
+#include "fx/ChestAnim.h"
+#include "fx/GrassCircle.h"
+#include "fx/GrassField.h"
+#include "fx/GrassMesh.h"
+#include "fx/SpawnFX.h"
+#include "fx/SpriteShadow.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
@@ -110,6 +116,12 @@ void RegisterGameTypes() {
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
     r.AddBehaviour<StorageBar>("StorageBar", "UIPanel");
     r.AddBehaviour<CraftInfoPanel>("CraftInfoPanel", "UIPanel");
+    r.AddBehaviour<GrassMesh>("GrassMesh");
+    r.AddBehaviour<GrassCircle>("GrassCircle");
+    r.AddBehaviour<GrassField>("GrassField");
+    r.AddBehaviour<SpawnFX>("SpawnFX");
+    r.AddBehaviour<SpriteShadow>("SpriteShadow");
+    r.AddBehaviour<ChestAnim>("ChestAnim");
 }
 
 }  // namespace Tarnwick
