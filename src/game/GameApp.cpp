@@ -39,8 +39,10 @@ std::string GameUsage() {
            "  --frames N            run N frames, then exit\n"
            "  --verbose             print what happens, and the day and time at exit\n"
            "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
-           "  --size WxH            size of the window or of the screenshot (default 1280x720)\n"
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
+           "  --size WxH            window or screenshot size in pixels (default 1280x720)\n"
+           "  --safe-area L,T,R,B   simulate a phone's notch and rounded corners: pixels kept\n"
+           "                        free at the left, top, right and bottom edges\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
            "  --watch               reload the content when a file of it changes (F5 reloads in any run)\n"
            "  --dump-state FILE     at exit, write the player record as JSON (as tarnwick-save dump)\n"
@@ -114,9 +116,9 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             if (!value(text)) return false;
             int w = 0, h = 0;
             char x = 0, rest = 0;
-            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 1 || h < 1 ||
-                w > 8192 || h > 8192) {
-                error = a + " needs WIDTHxHEIGHT from 1x1 to 8192x8192, not '" + text + "'";
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT from 16 to 8192, not '" + text + "'";
                 return false;
             }
             out.width = w;
@@ -127,6 +129,20 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             out.ad_scenarios.push_back(spec);
         } else if (a == "--ad-scenarios") {
             if (!value(out.ad_scenario_file)) return false;
+        } else if (a == "--safe-area") {
+            std::string text;
+            if (!value(text)) return false;
+            int l = 0, t = 0, r = 0, b = 0;
+            char rest = 0;
+            if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &l, &t, &r, &b, &rest) != 4 || l < 0 || t < 0 ||
+                r < 0 || b < 0 || l > 4096 || t > 4096 || r > 4096 || b > 4096) {
+                error = "--safe-area needs LEFT,TOP,RIGHT,BOTTOM pixels from 0 to 4096, not '" + text + "'";
+                return false;
+            }
+            out.safe_left = l;
+            out.safe_top = t;
+            out.safe_right = r;
+            out.safe_bottom = b;
         } else if (a == "--stats") {
             out.stats = true;
         } else if (a == "--watch") {
@@ -295,11 +311,16 @@ int RunGame(const GameOptions& options) {
     run.headless = options.headless;
     run.frames = options.frames;
     run.screenshot = options.screenshot;
-    run.width = options.width;
-    run.height = options.height;
     run.script = options.script;
     run.stats = options.stats;
     run.watch = options.watch;
+    run.width = options.width;
+    run.height = options.height;
+    // Insets that would leave no screen are trimmed by the screen's own safe area.
+    run.inset_left = static_cast<float>(options.safe_left);
+    run.inset_top = static_cast<float>(options.safe_top);
+    run.inset_right = static_cast<float>(options.safe_right);
+    run.inset_bottom = static_cast<float>(options.safe_bottom);
 
     if (auto* project = engine.Content().Get<ProjectSettings>("Project")) run.title = project->title;
     if (int code = AppRunner::Run(engine, run); code != 0) return code;

@@ -19,13 +19,15 @@ struct GameOptions {
     bool check_content = false;
     std::string schema_dir;  // --content-schema DIR
     std::string screenshot;  // --screenshot FILE.png
-    int width = 1280, height = 720;  // --size WxH: the window, or the offscreen frame
     std::string script;      // --script FILE
     bool stats = false;      // --stats
     bool watch = false;      // --watch
     std::string dump_state;  // --dump-state FILE: the player record as JSON at exit
     std::vector<std::string> ad_scenarios;  // --ad-scenario UNIT=SCENARIO, for the simulated ads
     std::string ad_scenario_file;           // --ad-scenarios FILE
+    int width = 1280, height = 720;  // --size WxH: the window (or offscreen picture) in pixels
+    // --safe-area L,T,R,B: pixels a phone's notch and rounded corners take from each edge.
+    int safe_left = 0, safe_top = 0, safe_right = 0, safe_bottom = 0;
     bool help = false;
 };
 

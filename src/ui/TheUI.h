@@ -3,7 +3,10 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Fields.h"
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -14,12 +17,19 @@
 
 namespace Tarnwick {
 
-// Root of the game's HUD: the one selection across the slot bars, the pause panel in step
-// with the game's pause, the damage flash, the game-over panel and the HUD's buttons.
+class Canvas;
+class ItemSlot;
+
+// Root of the game's HUD: the one selection across the slot bars, the filter colours of
+// spoiling food and the materials of the interface's images and labels.
 class TheUI : public Component {
 public:
     static void Describe(Fields<TheUI>& f) {
-        f.Field("gameplay_ui", &TheUI::gameplay_ui)
+        f.Field("filter_red", &TheUI::filter_red)
+            .Field("filter_yellow", &TheUI::filter_yellow)
+            .Field("ui_material", &TheUI::ui_material)
+            .Field("text_material", &TheUI::text_material)
+            .Field("gameplay_ui", &TheUI::gameplay_ui)
             .Field("pause_panel", &TheUI::pause_panel)
             .Field("game_over_panel", &TheUI::game_over_panel)
             .Field("damage_fx", &TheUI::damage_fx)
@@ -30,6 +40,7 @@ public:
             .Field("speaker_on", &TheUI::speaker_on)
             .Field("speaker_off", &TheUI::speaker_off)
             .Field("guide_scene", &TheUI::guide_scene)
+            .Method("OnClickCraft", &TheUI::OnClickCraft)
             .Method("OnClickPause", &TheUI::OnClickPause)
             .Method("OnClickSave", &TheUI::OnClickSave)
             .Method("OnClickLoad", &TheUI::OnClickLoad)
@@ -38,9 +49,30 @@ public:
             .Method("OnClickGuide", &TheUI::OnClickGuide);
     }
 
+    static constexpr Color kDefaultFilterRed{1.f, 0.f, 0.f, 0.3f};
+    static constexpr Color kDefaultFilterYellow{1.f, 1.f, 0.f, 0.3f};
+
+    Color filter_red = kDefaultFilterRed;
+    Color filter_yellow = kDefaultFilterYellow;
+    const Material* ui_material = nullptr;    // images of the HUD's tree; none: the default
+    const Material* text_material = nullptr;  // labels of the HUD's tree; none: the default
+
     static TheUI* Get() { return instance_.Get(); }
-    // Clears every selection of the slot bars, closes the action menus and ends build mode.
+
+    // Clears every selection of the slot bars and the crafting bars, ends build mode and
+    // closes both action menus.
     void CancelSelection();
+    // The equipment bar's selected slot, else the storage bar's, else the inventory bar's.
+    ItemSlot* GetSelectedItemSlot() const;
+    // A screen point (pixels from the bottom-left) in the HUD canvas's positions; the zero
+    // vector without a canvas.
+    Vec2 ScreenPointToCanvasPos(const Vec2& screen) const;
+    Canvas* GetCanvas() const;
+    // Gives the images and labels of the HUD's tree that name no material of their own
+    // ui_material and text_material (at start).
+    void ApplyMaterials();
+    // The craft button: clears the selection, then slides the category bar in or out.
+    void OnClickCraft();
 
     Ref<CanvasGroup> gameplay_ui;  // the whole in-game interface
     Ref<UIPanel> pause_panel, game_over_panel, damage_fx;
@@ -64,8 +96,6 @@ public:
     bool IsHidden() const { return ui_hidden; }
     // The read, pause or game-over panel is visible.
     bool IsBlockingPanelOpened() const;
-
-    // The buttons.
     void OnClickPause();
     // Writes the save; nothing while the character is dead.
     void OnClickSave();
@@ -80,10 +110,14 @@ public:
 
 protected:
     void OnCreate() override;
+    // Start: the materials, the canvas camera and the damage flash's subscription.
     void Start() override;
     void Update() override;
 
 private:
+    // The HUD's part of the creation step.
+    void InitHud();
+
     static inline Ref<TheUI> instance_;
 };
 

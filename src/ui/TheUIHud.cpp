@@ -39,8 +39,7 @@ bool CharacterDead() {
 }
 }  // namespace
 
-void TheUI::OnCreate() {
-    instance_ = Ref<TheUI>(this);
+void TheUI::InitHud() {
     Canvas* c = GetSceneObject().GetComponentInParent<Canvas>();
     canvas = Ref<Canvas>(c);
     rect = Ref<RectTransform>(c ? c->Rect() : nullptr);
@@ -48,6 +47,7 @@ void TheUI::OnCreate() {
 }
 
 void TheUI::Start() {
+    ApplyMaterials();
     Canvas* c = canvas.Get();
     if (c && c->render_mode == CanvasRenderMode::Camera) c->SetCamera(TheCamera::GetCamera());
     if (PlayerCharacter* pc = PlayerCharacter::Get()) pc->onDamaged.Add(this, [this] { DoDamageFX(); });
