@@ -429,6 +429,18 @@ TEST_F(ActionEffectsTest, digging_a_mound_with_the_tool_in_hand_drops_its_loot_a
     EXPECT_FLOAT_EQ(Data().GetEquippedItemSlot(0)->durability, 9.f);
 }
 
+TEST_F(ActionEffectsTest, fishing_with_a_rod_catches_one_unit_of_the_spot_after_the_wait) {
+    Equip("rod");
+    ItemProvider* spot = Comp<ItemProvider>("Fishing");
+    spot->nb_item = 2;
+    A("fish")->DoAction(pc, Obj("Fishing"));
+    EXPECT_TRUE(pc->IsFishing());
+    for (int i = 0; i < 900 && pc->IsFishing(); ++i) world->Frames(1);  // the cast, then the wait
+    EXPECT_FALSE(pc->IsFishing());
+    EXPECT_EQ(Count("fish"), 1);
+    EXPECT_EQ(spot->nb_item, 1);
+}
+
 // ---- Slot actions ----
 
 TEST_F(ActionEffectsTest, eating_equipping_and_dropping_change_the_slot_they_were_asked_for) {

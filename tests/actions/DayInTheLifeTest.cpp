@@ -176,6 +176,7 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
         Data().SetAttributeValue(t, 40.f);
     Comp<Firepit>("Fire")->AddFuel(6);
     Comp<ItemProvider>("Pond")->nb_item = 3;
+    Comp<ItemProvider>("Fishing")->nb_item = 2;
 
     // Read the page.
     PressItem(ItemSlotType::Inventory, 0, "read");
@@ -244,6 +245,17 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     PressItem(ItemSlotType::Inventory, 11, "equip");
     PressItem(ItemSlotType::Equipment, 0, "fill");
     EXPECT_EQ(EqAt(0), "full_can x1");
+
+    // Fish at the spot with the rod in hand.
+    PressItem(ItemSlotType::Inventory, 10, "equip");
+    EXPECT_EQ(EqAt(0), "rod x1");
+    Click("Fishing");
+    PressWorld("Fishing", "fish");
+    EXPECT_TRUE(pc->IsFishing());
+    for (int i = 0; i < 900 && pc->IsFishing(); ++i) world->Frames(1);  // the cast, then the wait
+    EXPECT_FALSE(pc->IsFishing());
+    EXPECT_EQ(Count("fish"), 1);
+    EXPECT_EQ(Comp<ItemProvider>("Fishing")->nb_item, 1);
 
     // Chop the log from its menu; the stump is cut up by clicking it.
     ASSERT_FALSE(Data().IsObjectRemoved("log1"));
