@@ -1,5 +1,8 @@
 #include "SoakRun.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +38,9 @@ namespace Tarnwick {
 
 namespace {
 constexpr int kWidth = 1280, kHeight = 720;
+// A drawn soak renders small: the software renderer's cost grows with the pixels, and the draw
+// paths are the same at any size (input still spans the full screen).
+constexpr int kDrawWidth = 320, kDrawHeight = 180;
 
 // Steps while its object lives; a step after the object or the probe was destroyed is the fault
 // the soak looks for.
@@ -58,6 +64,21 @@ protected:
 private:
     uint64_t destroying_since_ = 0;
 };
+
+// Keeps every library loaded so far mapped until the process ends. The graphics driver is
+// unloaded at exit otherwise, and the leak checker could then not name the library of its own
+// leaks, which tests/soak/lsan.supp suppresses by library name.
+void KeepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 const bool registered = [] {
     TypeRegistry::Get().AddComponent<SoakProbe>("SoakProbe");
@@ -414,11 +435,12 @@ int SoakRun::Run() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         display_ = std::make_unique<Display>();
         std::string error;
-        if (!display_->window.Open("soak", kWidth, kHeight, false, error) || !display_->renderer.Init(error) ||
+        if (!display_->window.Open("soak", kDrawWidth, kDrawHeight, false, error) || !display_->renderer.Init(error) ||
             !display_->ui.Init(error)) {
             std::fprintf(stderr, "soak: cannot render: %s\n", error.c_str());
             return 1;
         }
+        KeepLibrariesLoaded();
     }
     SoakProbe::fault.clear();
     PlayerData::player_data.reset();
