@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/GroupData.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/TheGame.h"
 #include "world/BuildWorld.h"
 #include "world/Buildable.h"
@@ -28,8 +29,9 @@ protected:
             {"Templates/Campfire.json", R"({"$type": "Template", "components": [
                 {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Construction"},
                 {"$type": "Firepit", "fire_group": "Groups/fire", "fire_fx": "Flames", "fuel_model": "Wood",
-                 "start_fuel": 3}],
-              "children": [{"name": "Flames"}, {"name": "Wood"}]})"},
+                 "smoke": "Smoke", "start_fuel": 3}],
+              "children": [{"name": "Flames"}, {"name": "Wood"},
+                {"name": "Smoke", "components": [{"$type": "ParticleEmitter", "rate": 10, "lifetime": 2}]}]})"},
             {"Templates/Shrub.json", R"({"$type": "Template", "components": [
                 {"$type": "UniqueID"}, {"$type": "Selectable"},
                 {"$type": "ItemProvider", "item": "Items/berry", "take_by_default": true,
@@ -125,6 +127,28 @@ TEST_F(FirepitTest, a_fire_carries_its_group_while_it_burns_and_goes_out_storing
     EXPECT_TRUE(s->HasGroup(FireGroup()));
 }
 
+TEST_F(FirepitTest, a_burning_fire_smokes_and_its_last_smoke_drifts_off_after_it_goes_out) {
+    LoadCamp();
+    Firepit* fire = Fire(Construction::GetByUID("old_fire"));
+    ParticleEmitter* smoke = fire->smoke.Get();
+    ASSERT_NE(smoke, nullptr);
+    world->Seconds(1.f);
+    EXPECT_TRUE(smoke->emitting);
+    EXPECT_GE(smoke->ParticleCount(), 8u);
+
+    world->Seconds(2.5f);  // out of fuel
+    ASSERT_FALSE(fire->IsOn());
+    EXPECT_FALSE(smoke->emitting);
+    EXPECT_GT(smoke->ParticleCount(), 0u) << "the smoke in the air stays until its lifetime ends";
+    world->Seconds(2.5f);
+    EXPECT_EQ(smoke->ParticleCount(), 0u);
+
+    fire->AddFuel(fire->wood_add_fuel);
+    world->Seconds(0.5f);
+    EXPECT_TRUE(smoke->emitting);
+    EXPECT_GT(smoke->ParticleCount(), 0u);
+}
+
 TEST_F(FirepitTest, a_paused_fire_does_not_burn) {
     LoadCamp();
     Firepit* fire = Fire(Construction::GetByUID("old_fire"));
@@ -191,6 +215,48 @@ TEST_F(FirepitTest, taking_from_a_provider_gives_one_unit_after_the_action_and_n
     s->Use(PlayerCharacter::Get(), s->GetPosition());
     world->Seconds(0.6f);
     EXPECT_EQ(Data().CountItemType("berry"), 1);
+}
+
+// The take runs on the character's action lock; its end gives nothing when the unit or the
+// provider went meanwhile.
+TEST_F(FirepitTest, a_take_locks_the_character_and_gives_nothing_once_the_provider_is_gone_or_empty) {
+    struct Case {
+        const char* name;
+        bool remove_provider;
+        int units_taken_meanwhile;
+        int berries;
+    };
+    for (Case c : {Case{"untouched", false, 0, 1}, Case{"emptied", false, 3, 0}, Case{"removed", true, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        LoadCamp();
+        AddCharacter(GetScene(), {-2, 0, 0});
+        world->Frames(1);
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        ItemProvider* shrub = Shrub();
+        shrub->nb_item = 3;
+        shrub->OnUse(pc);
+        EXPECT_TRUE(pc->IsBusy());
+        for (int i = 0; i < c.units_taken_meanwhile; ++i) shrub->RemoveItem();
+        if (c.remove_provider) GetScene().Destroy(&shrub->GetSceneObject());
+        world->Seconds(0.6f);
+        EXPECT_FALSE(pc->IsBusy());
+        EXPECT_EQ(Data().CountItemType("berry"), c.berries);
+        Data().inventory->Clear();
+    }
+}
+
+TEST_F(FirepitTest, a_busy_character_takes_nothing_from_a_provider) {
+    LoadCamp();
+    AddCharacter(GetScene(), {-2, 0, 0});
+    world->Frames(1);
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    bool other_done = false;
+    pc->TriggerAction("", {0, 0, 0}, 1.f, [&] { other_done = true; });
+    Shrub()->OnUse(pc);
+    world->Seconds(1.1f);
+    EXPECT_TRUE(other_done);
+    EXPECT_EQ(Data().CountItemType("berry"), 0);
+    EXPECT_EQ(Shrub()->GetNbItem(), 1);
 }
 
 }  // namespace
