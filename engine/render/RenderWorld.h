@@ -25,6 +25,9 @@ struct DrawItem {
     bool cast_shadows = true;
     bool receive_shadows = true;
     float distance = 0.f;  // from the camera, for sorting transparent items
+    // A skinned mesh's joint matrices (relative to `model`), owned by its renderer; drawn alone.
+    const Mat4* joints = nullptr;
+    int joint_count = 0;
 };
 
 // Consecutive items drawn with one call: the same mesh, material and shadow receiving.
