@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/content/Asset.h"
 #include "engine/content/Fields.h"
 #include "engine/core/MathUtil.h"
@@ -59,14 +60,16 @@ struct AnimationTrack {
     Vec4 Sample(float t) const;
 };
 
-// A named method called on the animator's object when the clip's time passes `time`: the first
-// component there whose type declares a method of that name (Fields::Method) runs it.
+// Something that happens when the clip's time passes `time`. It goes to the animator's object
+// and then to its parents, to the first component that is an AnimationEventReceiver and handles
+// it, or else whose type declares a method named `method` (Fields::Method), which runs.
 struct AnimationEvent {
     static void Describe(Fields<AnimationEvent>& f) {
-        f.Field("time", &AnimationEvent::time).Field("method", &AnimationEvent::method);
+        f.Field("time", &AnimationEvent::time).Field("method", &AnimationEvent::method).Field("sound", &AnimationEvent::sound);
     }
     float time = 0.f;
     std::string method;
+    const AudioClip* sound = nullptr;  // an argument for receivers that play sounds
 };
 
 // Keyframe tracks and events over a stretch of time, played by an Animator state. Loaded as a

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <typeinfo>
 
+#include "engine/anim/AnimationEventReceiver.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -306,26 +307,31 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
             const bool after_start = include_from && k == 0 ? at >= from : at > from;
             if (after_start && at <= to) {
                 Ref<Animator> self(this);
-                CallEvent(e.method);
+                CallEvent(e);
                 if (!self || ClipOf(state_) != &clip) return;
             }
         }
     }
 }
 
-void Animator::CallEvent(const std::string& method) {
-    SceneObject& object = GetSceneObject();
-    // By index: the method may add components.
-    const auto& components = object.Components();
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i].get();
-        if (c->IsRemoved()) continue;
-        const TypeInfo* type = c->GetTypeInfo();
-        if (!type) type = TypeRegistry::Get().Find(typeid(*c));
-        if (!type) continue;
-        if (const MethodInfo* m = type->FindMethod(method)) {
-            m->call(type->self(c));
-            return;
+void Animator::CallEvent(const AnimationEvent& event) {
+    // The animator's object first, then its parents: a model's animator often sits below the
+    // object whose behaviour handles its events (a footstep on the character's root).
+    for (Transform* t = &GetTransform(); t; t = t->Parent()) {
+        const auto& components = t->GetSceneObject().Components();
+        // By index: the method may add components.
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (c->IsRemoved()) continue;
+            if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(c))
+                if (receiver->OnAnimationEvent(event)) return;
+            const TypeInfo* type = c->GetTypeInfo();
+            if (!type) type = TypeRegistry::Get().Find(typeid(*c));
+            if (!type) continue;
+            if (const MethodInfo* m = type->FindMethod(event.method)) {
+                m->call(type->self(c));
+                return;
+            }
         }
     }
 }

@@ -93,7 +93,7 @@ private:
     void Apply(const Binding& b, AnimProperty property, const Vec4& value);
     void Pose();
     void FireEvents(const AnimationClip& clip, float from, float to, bool include_from);
-    void CallEvent(const std::string& method);
+    void CallEvent(const AnimationEvent& event);
 
     std::vector<float> values_;  // by parameter index; bools and triggers as 0 or 1
     int state_ = -1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationEventReceiver.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/AnimatorSystem.h"
@@ -26,6 +27,16 @@ public:
     int swing_starts = 0;
     void Step() { ++steps; }
     void SwingStart() { ++swing_starts; }
+};
+
+// Takes the events it is given, arguments and all, before any method of that name sees them.
+class Receiver : public Component, public AnimationEventReceiver {
+public:
+    std::vector<std::string> got;
+    bool OnAnimationEvent(const AnimationEvent& event) override {
+        got.push_back(event.method);
+        return true;
+    }
 };
 
 // Sets a trigger in its frame step and notes, in its late step, what the animator shows.
@@ -238,6 +249,25 @@ TEST_F(AnimatorTest, clip_events_call_the_named_method_once_per_pass_of_their_ti
     }
     // Unknown methods are ignored.
     EXPECT_EQ(sink->swing_starts, 2);
+}
+
+TEST_F(AnimatorTest, an_event_nothing_on_the_animators_object_handles_goes_to_its_parents) {
+    SceneObject* holder = world->GetScene().CreateObject("Holder");
+    auto* outer = holder->AddComponent<EventSink>();
+    SceneObject* rig = world->GetScene().CreateObject("Rig", holder);
+    world->GetScene().CreateObject("Arm", rig);
+    auto* inner = rig->AddComponent<Animator>();
+    inner->controller = animator->controller;
+    world->Seconds(1.f);
+    EXPECT_EQ(outer->steps, 1);
+    EXPECT_EQ(sink->steps, 1);  // the fixture's own animator, handled on its own object
+}
+
+TEST_F(AnimatorTest, a_receiver_takes_events_before_methods_of_their_name) {
+    auto* receiver = body->AddComponent<Receiver>();
+    world->Seconds(1.f);
+    EXPECT_EQ(receiver->got, std::vector<std::string>{"Step"});
+    EXPECT_EQ(sink->steps, 0);
 }
 
 TEST_F(AnimatorTest, a_cross_fade_blends_the_two_poses_over_its_duration) {
