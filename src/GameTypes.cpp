@@ -2,6 +2,7 @@
 
 #include "actions/AAction.h"
 #include "actions/MAction.h"
+#include "actions/ActionSleep.h"
 #include "actions/SAction.h"
 #include "data/AttributeData.h"
 #include "data/BonusEffectData.h"
@@ -31,6 +32,7 @@
 #include "ui/ReadPanel.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
+#include "world/BonusAura.h"
 #include "world/Buildable.h"
 #include "world/Construction.h"
 #include "world/Destructible.h"
@@ -39,6 +41,7 @@
 #include "world/Item.h"
 #include "world/ItemProvider.h"
 #include "world/Plant.h"
+#include "world/Projectile.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
@@ -60,6 +63,7 @@ void RegisterGameTypes() {
     r.AddAsset<SAction>("SAction");
     r.AddAsset<MAction>("MAction", "SAction");
     r.AddAsset<AAction>("AAction", "SAction");
+    r.AddAsset<ActionSleep>("ActionSleep", "SAction");
 
     // Components
     r.AddBehaviour<TheData>("TheData");
@@ -73,6 +77,8 @@ void RegisterGameTypes() {
     r.AddBehaviour<UniqueID>("UniqueID");
     r.AddBehaviour<Destructible>("Destructible");
     r.AddBehaviour<Item>("Item");
+    r.AddBehaviour<Projectile>("Projectile");
+    r.AddBehaviour<BonusAura>("BonusAura");
     r.AddBehaviour<Buildable>("Buildable");
     r.AddBehaviour<Construction>("Construction");
     r.AddBehaviour<Plant>("Plant");

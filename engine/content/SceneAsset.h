@@ -16,6 +16,8 @@ public:
     const std::string& SceneName() const { return scene_name_; }
     // Builds every object into scene as one batch of creation steps.
     void Build(Scene& scene) const;
+    // The root objects as read, for content checks that look into settings.
+    const std::vector<TemplateNode>& Objects() const { return objects_; }
     // The objects Build would make, instanced templates included.
     uint64_t ObjectCount() const;
 

@@ -44,6 +44,8 @@ public:
     CraftCostData GetCraftCost() const;
 
     void Read(const JsonValue& root, ReadContext& ctx) override;
+    // The line of the file that sets "id" (1 when it is not set), for messages.
+    int IdLine() const { return id_line_ > 0 ? id_line_ : 1; }
 
     std::string id;
     std::string title;

@@ -16,8 +16,13 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/ContentFolder.h"
+#include "data/AttributeData.h"
+#include "data/ContentCheck.h"
 #include "engine/platform/Platform.h"
+#include "game/SceneNav.h"
+#include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
+#include "state/SaveJson.h"
 
 namespace Tarnwick {
 
@@ -36,6 +41,7 @@ std::string GameUsage() {
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
            "  --watch               reload the content when a file of it changes (F5 reloads in any run)\n"
+           "  --dump-state FILE     at exit, write the player record as JSON (as tarnwick-save dump)\n"
            "  --check-content       load all content, print every error, exit non-zero on any\n"
            "  --content-schema DIR  write JSON Schemas of every asset kind into DIR\n";
 }
@@ -95,6 +101,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             if (!value(out.screenshot)) return false;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
+        } else if (a == "--dump-state") {
+            if (!value(out.dump_state)) return false;
         } else if (a == "--stats") {
             out.stats = true;
         } else if (a == "--watch") {
@@ -123,6 +131,41 @@ std::string DayClockText(const PlayerData& pdata) {
     char text[64];
     std::snprintf(text, sizeof(text), "day %d, %02d:%02d", pdata.day, minutes / 60, minutes % 60);
     return text;
+}
+
+std::string AttributesText(const PlayerCharacter& character) {
+    std::string text;
+    for (const AttributeData* a : character.attributes) {
+        if (!a) continue;
+        char part[96];
+        std::snprintf(part, sizeof(part), "%s%s %.2f/%.0f", text.empty() ? "" : ", ",
+                      a->title.empty() ? EnumName(a->type) : a->title.c_str(),
+                      character.GetAttributeValue(a->type), a->max_value);
+        text += part;
+    }
+    return text.empty() ? "no attributes" : text;
+}
+
+bool DumpState(const std::string& file) {
+    PlayerData* pdata = PlayerData::Get();
+    if (!pdata) {
+        std::fprintf(stderr, "tarnwick: %s: no player state to write\n", file.c_str());
+        return false;
+    }
+    // The record as a save would leave it: the scene and where the character stands.
+    PlayerData copy = *pdata;
+    if (PlayerCharacter* pc = PlayerCharacter::Get()) {
+        copy.current_scene = SceneNav::GetCurrentScene();
+        copy.current_pos = pc->GetTransform().Position();
+        copy.current_entry_index = -1;
+    }
+    std::string text =
+        SaveJson::ToJson(copy).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!Platform::WriteFileAtomic(file, text)) {
+        std::fprintf(stderr, "tarnwick: %s: cannot write the player state\n", file.c_str());
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -173,10 +216,12 @@ int RunGame(const GameOptions& options) {
     bool content_ok = engine.LoadContent();
 
     if (options.check_content) {
+        std::vector<std::string> cross = ContentCheck::CrossCheck(engine.Content());
         for (auto& e : engine.Content().Errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        for (auto& e : cross) std::fprintf(stderr, "%s\n", e.c_str());
         std::printf("%zu assets, %zu errors\n", engine.Content().All().size(),
-                    engine.Content().Errors().size());
-        return content_ok ? 0 : 1;
+                    engine.Content().Errors().size() + cross.size());
+        return content_ok && cross.empty() ? 0 : 1;
     }
     if (options.verbose)
         for (auto& e : engine.Content().Errors()) Log::Error(e);
@@ -216,7 +261,9 @@ int RunGame(const GameOptions& options) {
     if (options.verbose) {
         Log::Info("ran " + std::to_string(engine.FrameCount()) + " frames");
         if (PlayerData* pdata = PlayerData::Get()) Log::Info(DayClockText(*pdata));
+        if (PlayerCharacter* pc = PlayerCharacter::Get()) Log::Info(AttributesText(*pc));
     }
+    if (!options.dump_state.empty() && !DumpState(options.dump_state)) return 1;
     return 0;
 }
 

@@ -22,6 +22,7 @@ struct GameOptions {
     std::string script;      // --script FILE
     bool stats = false;      // --stats
     bool watch = false;      // --watch
+    std::string dump_state;  // --dump-state FILE: the player record as JSON at exit
     bool help = false;
 };
 
@@ -29,9 +30,16 @@ struct GameOptions {
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error);
 std::string GameUsage();
 
+class PlayerCharacter;
 class PlayerData;
 // "day 3, 07:45": the player's day and time of day, minutes rounded down.
 std::string DayClockText(const PlayerData& pdata);
+
+// "Health 93.50/100, Hunger 40.00/100": the character's attributes with their maxima.
+std::string AttributesText(const PlayerCharacter& character);
+// Writes the player record as JSON (the format of `tarnwick-save dump`) with the scene and
+// the character's position as a save would store them; false with a message on failure.
+bool DumpState(const std::string& file);
 
 // Runs the game (or one of its content tools) and returns the process exit code.
 int RunGame(const GameOptions& options);

@@ -38,10 +38,7 @@ std::optional<Vec3> CharacterPosition() {
 // Puts the character and the camera at a point at once. The body follows its moved transform;
 // prev_pos moves too, so that the jump does not count as a step of movement.
 void PlaceCharacter(const Vec3& pos) {
-    if (PlayerCharacter* pc = PlayerCharacter::Get()) {
-        pc->GetTransform().SetPosition(pos);
-        pc->prev_pos = pos;
-    }
+    if (PlayerCharacter* pc = PlayerCharacter::Get()) pc->Teleport(pos);
     if (TheCamera* cam = TheCamera::Get()) cam->MoveToTarget(pos);
 }
 
@@ -176,6 +173,8 @@ bool TheGame::IsNight() const {
 void TheGame::Save() {
     PlayerData* pdata = PlayerData::Get();
     if (!pdata) return;
+    // A record saved with no health left would kill the character at once on every load.
+    if (CharacterDead()) return;
     pdata->current_scene = SceneNav::GetCurrentScene();
     // Without a character there is no position to come back to: the old one stays.
     if (std::optional<Vec3> pos = CharacterPosition()) {

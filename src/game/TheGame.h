@@ -35,7 +35,8 @@ public:
     float GetGameTimeSpeedPerSec() const { return GetGameTimeSpeed() / 3600.f; }
     // From 18:00 to before 6:00.
     bool IsNight() const;
-    // Stores the scene and the character's position into the player state and writes it.
+    // Stores the scene and the character's position into the player state and writes it;
+    // nothing while the character is dead.
     void Save();
     // Before the scene is built again from reloaded content: the record (kept in memory, not
     // written) remembers this scene and the character's place, where the new scene puts it.

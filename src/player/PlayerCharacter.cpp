@@ -8,9 +8,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "actions/ActionSleep.h"
+#include "data/AttributeData.h"
 #include "player/NavMeshTool.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
+#include "state/PlayerData.h"
 #include "world/Destructible.h"
 #include "world/Selectable.h"
 
@@ -28,24 +31,55 @@ void PlayerCharacter::OnCreate() {
 }
 
 void PlayerCharacter::Start() {
+    // A loaded game keeps its values; a new one starts each attribute at its start value.
+    if (PlayerData* pdata = PlayerData::Get())
+        for (const AttributeData* a : attributes)
+            if (a && !pdata->HasAttribute(a->type)) pdata->SetAttributeValue(a->type, a->start_value);
     if (PlayerControlsMouse* mouse = PlayerControlsMouse::Get()) {
         mouse->onClickFloor.Add(this, [this](Vec3 pos) { OnClickFloor(pos); });
         mouse->onClickObject.Add(this, [this](Selectable* s, Vec3 pos) { OnClickObject(s, pos); });
+        mouse->onClick.Add(this, [this](Vec3 pos) { OnClick(pos); });
+        mouse->onRightClick.Add(this, [this](Vec3 pos) { OnRightClick(pos); });
+        mouse->onHold.Add(this, [this](Vec3 pos) { OnMouseHold(pos); });
     }
 }
 
-void PlayerCharacter::OnClickFloor(const Vec3& pos) {
-    if (!controls_enabled) return;
-    MoveTo(pos);
-    if (PlayerControlsMouse* mouse = PlayerControlsMouse::Get()) {
-        auto_move_drop = mouse->GetInventorySelectedSlotIndex();
-        auto_move_drop_equip = mouse->GetEquippedSelectedSlotIndex();
+void PlayerCharacter::Update() {
+    TheGame* game = TheGame::Get();
+    if ((game && game->IsPaused()) || is_dead) return;
+    ResolveAttributeEffects();
+    if (is_dead) return;  // the attribute rules killed the character: the rest of the step stops
+    if (is_action || IsMoving() || !sleep_target) StopSleep();
+    if (is_sleep) {
+        const float k = (game ? game->GetGameTimeSpeedPerSec() : 0.f) * Time::DeltaTime();
+        AddClamped(AttributeType::Health, k * sleep_target->sleep_hp_hour);
+        AddClamped(AttributeType::Hunger, k * sleep_target->sleep_hunger_hour);
+        AddClamped(AttributeType::Thirst, k * sleep_target->sleep_thirst_hour);
+        AddClamped(AttributeType::Happiness, k * sleep_target->sleep_hapiness_hour);
     }
+    CheckArrival();
+    UpdateAttack();
+    if (!CanAttack(auto_move_attack.Get())) auto_move_attack.Reset();
+    if (!controls_enabled || is_action) return;
+    PlayerControls* keys = PlayerControls::Get();
+    if (keys && keys->IsPressAction()) {
+        if (current_buildable) {
+            CompleteBuildingWhereItStands();
+        } else {
+            InteractWithNearest();
+        }
+    }
+    if (keys && keys->IsPressAttack()) AttackNearest();
 }
 
-void PlayerCharacter::OnClickObject(Selectable* selectable, const Vec3& pos) {
-    if (!controls_enabled || !selectable) return;
-    MoveTo(selectable->surface ? pos : selectable->GetPosition());
+void PlayerCharacter::Wait(float seconds, std::function<void()> fn) {
+    // A hair early, so that a sum of frame times that means exactly `seconds` reaches it.
+    StartRoutine(seconds - 1e-5f, std::move(fn));
+}
+
+void PlayerCharacter::Teleport(const Vec3& pos) {
+    GetTransform().SetPosition(pos);  // the body follows its moved transform
+    prev_pos = pos;
 }
 
 bool PlayerCharacter::IsMoving() const {

@@ -1,5 +1,6 @@
 #include "ui/TheUI.h"
 
+#include "player/PlayerCharacter.h"
 #include "ui/ActionSelector.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
@@ -10,6 +11,7 @@ void TheUI::CancelSelection() {
     if (EquipBar* bar = EquipBar::Get()) bar->CancelSelection();
     if (InventoryBar* bar = InventoryBar::Get()) bar->CancelSelection();
     if (ActionSelector* selector = ActionSelector::Get()) selector->Hide();
+    if (PlayerCharacter* character = PlayerCharacter::Get()) character->CancelBuilding();
 }
 
 }  // namespace Tarnwick

@@ -8,7 +8,7 @@ namespace Tarnwick {
 class TheUI : public Component {
 public:
     static TheUI* Get() { return instance_.Get(); }
-    // Clears every selection of the slot bars and closes the action menus.
+    // Clears every selection of the slot bars, closes the action menus and ends build mode.
     void CancelSelection();
 
 protected:

@@ -9,6 +9,7 @@
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControlsMouse.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/TestWorld.h"
 #include "ui/BlackPanel.h"
 
@@ -20,6 +21,8 @@ class ScriptReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
+        // A record left in memory by an earlier test's save would be loaded as this game's.
+        SaveSystem::Reset();
         PlayerData::player_data.reset();
         Input::SetScreenSize(1280, 720);
         Input::Reset();
@@ -61,6 +64,13 @@ TEST_F(ScriptReplayTest, holding_w_walks_the_character_away_from_the_camera) {
 TEST_F(ScriptReplayTest, a_tap_on_the_ground_walks_the_character_to_that_point) {
     // Right of the screen centre: a point on the ground to the character's right.
     Play("1.0 touch_down 1 900 360\n1.05 touch_up 1\n", 5.f);
+    Vec3 moved = Math::Flat(Position() - start);
+    Vec3 right = Math::Normalized(Math::Flat(TheCamera::GetCamera()->GetTransform().Right()));
+    EXPECT_GT(glm::dot(moved, right), 2.f);
+}
+
+TEST_F(ScriptReplayTest, a_mouse_click_on_the_ground_walks_the_character_like_a_tap) {
+    Play("1.0 move 900 360\n1.0 click 0\n", 5.f);
     Vec3 moved = Math::Flat(Position() - start);
     Vec3 right = Math::Normalized(Math::Flat(TheCamera::GetCamera()->GetTransform().Right()));
     EXPECT_GT(glm::dot(moved, right), 2.f);
