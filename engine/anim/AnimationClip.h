@@ -61,8 +61,9 @@ struct AnimationTrack {
 };
 
 // Something that happens when the clip's time passes `time`. It goes to the animator's object
-// and then to its parents, to the first component that is an AnimationEventReceiver and handles
-// it, or else whose type declares a method named `method` (Fields::Method), which runs.
+// and then to its parents; on each, first to the components that are AnimationEventReceivers,
+// until one handles it, then to the first whose type declares a method named `method`
+// (Fields::Method), which runs.
 struct AnimationEvent {
     static void Describe(Fields<AnimationEvent>& f) {
         f.Field("time", &AnimationEvent::time).Field("method", &AnimationEvent::method).Field("sound", &AnimationEvent::sound);

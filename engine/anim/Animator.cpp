@@ -316,15 +316,20 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
 
 void Animator::CallEvent(const AnimationEvent& event) {
     // The animator's object first, then its parents: a model's animator often sits below the
-    // object whose behaviour handles its events (a footstep on the character's root).
+    // object whose behaviour handles its events (a footstep on the character's root). On each
+    // object, receivers (which take the event's arguments) come before plain methods.
     for (Transform* t = &GetTransform(); t; t = t->Parent()) {
         const auto& components = t->GetSceneObject().Components();
-        // By index: the method may add components.
+        // By index: a handler may add components.
         for (size_t i = 0; i < components.size(); ++i) {
             Component* c = components[i].get();
             if (c->IsRemoved()) continue;
             if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(c))
                 if (receiver->OnAnimationEvent(event)) return;
+        }
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            if (c->IsRemoved()) continue;
             const TypeInfo* type = c->GetTypeInfo();
             if (!type) type = TypeRegistry::Get().Find(typeid(*c));
             if (!type) continue;
@@ -406,7 +411,7 @@ void Animator::Apply(const Binding& b, AnimProperty property, const Vec4& v) {
             if (CanvasGroup* g = b.group.Get()) g->alpha = std::clamp(v.x, 0.f, 1.f);
             break;
         case AnimProperty::ImageColor:
-            if (Graphic* g = b.graphic.Get()) g->color = Color(v.x, v.y, v.z, v.w);
+            if (Graphic* g = b.graphic.Get()) g->color = Color{v.x, v.y, v.z, v.w};
             break;
     }
 }
