@@ -19,6 +19,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -66,6 +67,7 @@ void RegisterEngineTypes() {
     r.AddComponent<MeshRenderer>("MeshRenderer");
     r.AddComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer", "MeshRenderer");
     r.AddComponent<SpriteRenderer>("SpriteRenderer");
+    r.AddComponent<ParticleEmitter>("ParticleEmitter");
     r.AddComponent<Light>("Light");
     r.AddComponent<SceneLighting>("SceneLighting");
     r.AddComponent<AudioSource>("AudioSource");
