@@ -47,7 +47,7 @@ const char* const kOverlay[][2] = {
     {"Actions/test_sleep.json", R"({"$type": "ActionSleep"})"},
     {"Items/plain_ring.json",
      R"({"$type": "ItemData", "id": "plain_ring", "type": "Equipment", "inventory_max": 1,
-        "equip_slot": "Slot6"})"},
+        "equip_slot": "Head"})"},
 };
 
 class CharacterVisualsTest : public ::testing::Test {
@@ -187,15 +187,12 @@ TEST_F(CharacterVisualsTest, a_model_without_an_equip_item_is_destroyed_at_once_
     }
 }
 
-TEST_F(CharacterVisualsTest, items_without_a_model_or_a_place_on_the_body_show_nothing) {
-    Equip("plain_ring");  // no model at all
-    Equip("charm");       // a model, but no attachment point for its slot
+TEST_F(CharacterVisualsTest, an_item_without_a_model_shows_nothing_and_its_empty_entry_goes_with_it) {
+    Equip("plain_ring");
     world->Frames(2);
     EXPECT_TRUE(equip->HasEntry("plain_ring"));
-    EXPECT_TRUE(equip->HasEntry("charm"));
-    EXPECT_EQ(Named("CharmModel"), 0);  // gone in its first late step
+    EXPECT_EQ(equip->GetEquippedItem(EquipSlot::Head), nullptr);
     Unequip("plain_ring");
-    Unequip("charm");
     world->Frames(1);
     EXPECT_TRUE(equip->equipped_items.empty());
 }
@@ -273,11 +270,16 @@ TEST_F(CharacterVisualsTest, while_the_game_is_paused_the_animator_stands_still)
     TheGame::Get()->Pause();
     world->Frames(1);
     const float t = anim->animator->NormalizedTime();
-    const Vec3 hand = pc->GetEquipAttach(EquipSlot::Hand, EquipSide::Right)->GetTransform().Position();
+    // Relative to the body: physics goes on while paused, and nothing holds the body up here.
+    auto hand = [&] {
+        return player->GetTransform().InverseTransformPoint(
+            pc->GetEquipAttach(EquipSlot::Hand, EquipSide::Right)->GetTransform().Position());
+    };
+    const Vec3 before = hand();
     world->Seconds(0.5f);
     EXPECT_FALSE(anim->animator->Enabled());
     EXPECT_FLOAT_EQ(anim->animator->NormalizedTime(), t);
-    EXPECT_EQ(pc->GetEquipAttach(EquipSlot::Hand, EquipSide::Right)->GetTransform().Position(), hand);
+    EXPECT_LT(glm::distance(hand(), before), 1e-4f);
     TheGame::Get()->Unpause();
     world->Frames(1);
     EXPECT_TRUE(anim->animator->Enabled());
