@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "data/ItemData.h"
 #include "world/EquipAttach.h"
 
 namespace Tarnwick {
