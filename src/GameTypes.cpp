@@ -49,6 +49,10 @@
 #include "game/TheRender.h"
 #include "player/JoystickMobile.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerCharacterAnim.h"
+#include "player/PlayerCharacterEquip.h"
+#include "world/EquipAttach.h"
+#include "world/EquipItem.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
@@ -155,6 +159,10 @@ void RegisterGameTypes() {
     r.AddBehaviour<TheGame>("TheGame");
     r.AddBehaviour<TheCamera>("TheCamera");
     r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
+    r.AddBehaviour<PlayerCharacterAnim>("PlayerCharacterAnim");
+    r.AddBehaviour<PlayerCharacterEquip>("PlayerCharacterEquip");
+    r.AddBehaviour<EquipItem>("EquipItem");
+    r.AddBehaviour<EquipAttach>("EquipAttach");
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
