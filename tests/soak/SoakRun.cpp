@@ -1,9 +1,17 @@
 #include "SoakRun.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
+#include "actions/MAction.h"
+#include "actions/SAction.h"
 #include "data/AttributeData.h"
 #include "data/ItemData.h"
 #include "engine/content/ContentStore.h"
@@ -11,7 +19,13 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/SceneNav.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
@@ -22,6 +36,7 @@
 #include "engine/ui/Canvas.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
 #include "ui/StorageBar.h"
 #include "world/Construction.h"
 #include "world/Item.h"
@@ -32,6 +47,9 @@ namespace Tarnwick {
 
 namespace {
 constexpr int kWidth = 1280, kHeight = 720;
+// A drawn soak renders small: the software renderer's cost grows with the pixels, and the draw
+// paths are the same at any size (input still spans the full screen).
+constexpr int kDrawWidth = 320, kDrawHeight = 180;
 
 // Steps while its object lives; a step after the object or the probe was destroyed is the fault
 // the soak looks for.
@@ -55,6 +73,21 @@ protected:
 private:
     uint64_t destroying_since_ = 0;
 };
+
+// Keeps every library loaded so far mapped until the process ends. The graphics driver is
+// unloaded at exit otherwise, and the leak checker could then not name the library of its own
+// leaks, which tests/soak/lsan.supp suppresses by library name.
+void KeepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 const bool registered = [] {
     TypeRegistry::Get().AddComponent<SoakProbe>("SoakProbe");
@@ -257,6 +290,54 @@ void PauseOrUnpause(SoakRun& s) {
     else if (s.Int(0, 3) == 0) game->Pause();
 }
 
+
+// An action of the pack's catalogue run as its menus and merges run it: on a random slot whose
+// item lists it, or a random object that lists it, asked again just before it is done.
+void CatalogueAction(SoakRun& s, const std::string& name) {
+    const SAction* action = s.GetEngine().Content().Get<SAction>("Actions/" + name);
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    PlayerData* pdata = PlayerData::Get();
+    if (!action || !pc || !pdata) return;
+    auto lists = [action](const std::vector<const SAction*>& actions) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    std::vector<Selectable*> objects;
+    for (Selectable* o : Selectable::GetAllActive())
+        if (o && lists(o->actions)) objects.push_back(o);
+    struct Place {
+        ItemSlotType type;
+        int index;
+        InventoryItemRef record;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < PlayerData::inventory_size; ++i)
+        if (InventoryItemRef r = pdata->GetItemSlot(i))
+            if (const ItemData* d = ItemData::Get(r->item_id); d && lists(d->actions))
+                places.push_back({ItemSlotType::Inventory, i, r});
+    for (int i = 0; i < 4; ++i)
+        if (InventoryItemRef r = pdata->GetEquippedItemSlot(i))
+            if (const ItemData* d = ItemData::Get(r->item_id); d && lists(d->actions))
+                places.push_back({ItemSlotType::Equipment, i, r});
+    if (!places.empty() && (objects.empty() || s.Int(0, 1))) {
+        const Place& p = places[s.Int(0, static_cast<int>(places.size()) - 1)];
+        SceneObject* o = s.GetEngine().CurrentScene().CreateObject("SoakSlot");
+        auto* slot = o->AddComponent<ItemSlot>();
+        slot->type = p.type;
+        slot->index = p.index;
+        slot->SetSlot(ItemData::Get(p.record->item_id), p.record->quantity, p.record->durability, false);
+        auto* merge = dynamic_cast<const MAction*>(action);
+        Selectable* target = merge ? Selectable::GetNearestGroup(merge->merge_target, pc->GetTransform().Position()) : nullptr;
+        if (target && merge->CanDoAction(pc, target)) {
+            merge->DoAction(pc, slot, target);
+        } else if (action->CanDoAction(pc, slot)) {
+            action->DoAction(pc, slot);
+        }
+        s.GetEngine().CurrentScene().Destroy(o);
+    } else if (!objects.empty()) {
+        Selectable* target = objects[s.Int(0, static_cast<int>(objects.size()) - 1)];
+        if (action->CanDoAction(pc, target)) action->DoAction(pc, target);
+    }
+}
 }  // namespace
 
 // Every later operation of the game adds its row here.
@@ -290,6 +371,29 @@ const std::vector<SoakRun::Action>& SoakRun::Table() {
         {"save", 1, SaveGame},
         {"load", 1, LoadGame},
         {"scene change", 1, ChangeScene},
+        {"action add fuel", 1, [](SoakRun& s) { CatalogueAction(s, "add_fuel"); }},
+        {"action build", 1, [](SoakRun& s) { CatalogueAction(s, "build"); }},
+        {"action carve", 1, [](SoakRun& s) { CatalogueAction(s, "carve"); }},
+        {"action chop", 1, [](SoakRun& s) { CatalogueAction(s, "chop"); }},
+        {"action cook", 1, [](SoakRun& s) { CatalogueAction(s, "cook"); }},
+        {"action cut grass", 1, [](SoakRun& s) { CatalogueAction(s, "cut_grass"); }},
+        {"action cut up", 1, [](SoakRun& s) { CatalogueAction(s, "cut_up"); }},
+        {"action dig", 1, [](SoakRun& s) { CatalogueAction(s, "dig"); }},
+        {"action dig here", 1, [](SoakRun& s) { CatalogueAction(s, "dig_here"); }},
+        {"action drink", 1, [](SoakRun& s) { CatalogueAction(s, "drink"); }},
+        {"action drop", 1, [](SoakRun& s) { CatalogueAction(s, "drop"); }},
+        {"action eat", 1, [](SoakRun& s) { CatalogueAction(s, "eat"); }},
+        {"action equip", 1, [](SoakRun& s) { CatalogueAction(s, "equip"); }},
+        {"action fill", 1, [](SoakRun& s) { CatalogueAction(s, "fill"); }},
+        {"action fish", 1, [](SoakRun& s) { CatalogueAction(s, "fish"); }},
+        {"action harvest", 1, [](SoakRun& s) { CatalogueAction(s, "harvest"); }},
+        {"action plant", 1, [](SoakRun& s) { CatalogueAction(s, "plant"); }},
+        {"action read", 1, [](SoakRun& s) { CatalogueAction(s, "read"); }},
+        {"action refill", 1, [](SoakRun& s) { CatalogueAction(s, "refill"); }},
+        {"action sleep", 1, [](SoakRun& s) { CatalogueAction(s, "sleep"); }},
+        {"action split", 1, [](SoakRun& s) { CatalogueAction(s, "split"); }},
+        {"action take", 1, [](SoakRun& s) { CatalogueAction(s, "take"); }},
+        {"action water", 1, [](SoakRun& s) { CatalogueAction(s, "water"); }},
     };
     return table;
 }
@@ -304,8 +408,16 @@ SoakRun::SoakRun(SoakOptions options) : options_(options) {
     engine_ = std::make_unique<Engine>(config);
 }
 
+// The offscreen window and renderers of a rendered soak.
+struct SoakRun::Display {
+    Window window;
+    GLRenderer renderer;
+    UIRenderer ui;
+};
+
 SoakRun::~SoakRun() {
     engine_.reset();
+    display_.reset();
     PlayerData::player_data.reset();
     SaveSystem::Reset();
 }
@@ -425,7 +537,33 @@ void SoakRun::Check(const char* when) {
                     Item::GetAll().size());
 }
 
+// Draws the current frame as the game does; false when a frame cannot be drawn.
+bool SoakRun::Draw() {
+    Display& d = *display_;
+    if (!d.window.PollEvents()) return false;
+    Scene& scene = engine_->CurrentScene();
+    const int w = d.window.PixelWidth(), h = d.window.PixelHeight();
+    RenderWorld& world = scene.GetSystem<RenderWorld>();
+    if (Camera* cam = scene.FindComponent<Camera>()) d.renderer.Render(world, *cam, w, h);
+    else d.renderer.Clear(world.sky_color, w, h);
+    d.ui.Render(scene, w, h);
+    d.renderer.Present(w, h);
+    d.window.Swap();
+    return true;
+}
+
 int SoakRun::Run() {
+    if (options_.render) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        display_ = std::make_unique<Display>();
+        std::string error;
+        if (!display_->window.Open("soak", kDrawWidth, kDrawHeight, false, error) || !display_->renderer.Init(error) ||
+            !display_->ui.Init(error)) {
+            std::fprintf(stderr, "soak: cannot render: %s\n", error.c_str());
+            return 1;
+        }
+        KeepLibrariesLoaded();
+    }
     SoakProbe::fault.clear();
     PlayerData::player_data.reset();
     SaveSystem::Reset();
@@ -456,10 +594,17 @@ int SoakRun::Run() {
     int total_weight = 0;
     for (const Action& a : Table()) total_weight += a.weight;
 
-    double hours_done = 0;
+    hours_done_ = 0;
     float last_time = -1.f;
     int last_day = 0;
-    while (!failed_ && hours_done < options_.hours) {
+    const auto started = std::chrono::steady_clock::now();
+    auto out_of_time = [&] {
+        return options_.minutes > 0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >=
+                   options_.minutes * 60;
+    };
+    while (!failed_ && hours_done_ < options_.hours &&
+           (options_.frames == 0 || engine_->FrameCount() < options_.frames) && !out_of_time()) {
         if (TheGame* game = TheGame::Get(); game && game->speed_multiplier != options_.speed)
             game->SetGameSpeedMultiplier(options_.speed);
         while (!pending_.empty() && pending_.front().frame <= engine_->FrameCount()) {
@@ -484,6 +629,7 @@ int SoakRun::Run() {
         // HUD button, a timed routine) is built at that frame's end and starts in the next one.
         const bool loaded_before_frame = !scene_loaded.empty();
         engine_->Frame();
+        if (display_ && !Draw()) Fail("the window closed");
         if (!SoakProbe::fault.empty()) Fail(SoakProbe::fault);
         if (loaded_before_frame || check_after_start) Check("after loading the scene");
         check_after_start = !loaded_before_frame && !scene_loaded.empty();
@@ -492,13 +638,20 @@ int SoakRun::Run() {
         if (last_time >= 0.f) {
             double step = (pdata->day - last_day) * 24.0 + (pdata->day_time - last_time);
             // A load or a restart can put the clock back; only forward time counts.
-            if (step > 0 && step < 24) hours_done += step;
+            if (step > 0 && step < 24) hours_done_ += step;
             if (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day) Check("on the hour");
         }
         last_time = pdata->day_time;
         last_day = pdata->day;
     }
     engine_->on_scene_loaded = nullptr;
+    if (display_ && !options_.screenshot.empty()) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = display_->renderer.ReadPixels(w, h);
+        std::string error;
+        if (!Screenshot::WritePng(options_.screenshot, w, h, px, error))
+            std::fprintf(stderr, "soak: %s\n", error.c_str());
+    }
     if (failed_) {
         std::fprintf(stderr, "soak: FAILED with --seed %llu at frame %llu (last action: %s): %s\n",
                      static_cast<unsigned long long>(options_.seed),
