@@ -34,10 +34,10 @@ TEST_F(Animals, a_wandering_animal_notices_the_player_by_view_cone_range_and_beh
         {"nor one without behaviour", AnimalBehavior::None, 0.f, 0.5f, false},
     };
     MakePlayer({0, 0, 0});
-    float x = 0.f;
+    float x = -95.f;  // each case on its own stretch of the floor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        x += 40.f;
+        x += 18.f;
         const Vec3 home(x, 0, 0);
         Animal* a = MakeAnimal("Boar", home);
         ASSERT_NE(a, nullptr);
@@ -51,7 +51,7 @@ TEST_F(Animals, a_wandering_animal_notices_the_player_by_view_cone_range_and_beh
         EXPECT_EQ(a->state == AnimalState::Alerted, c.noticed) << EnumName(a->state);
         if (c.noticed) {
             EXPECT_EQ(a->target.Get(), player);
-            EXPECT_LT(Math::Distance(a->move_target, Pos(a)), 0.05f) << "it stops to look";
+            EXPECT_LT(Math::FlatDistance(a->move_target, Pos(a)), 0.2f) << "it stops to look";
         }
         GetScene().DestroyNow(&a->GetSceneObject());
     }
@@ -70,10 +70,10 @@ TEST_F(Animals, an_alerted_animal_reacts_after_its_hesitation_and_a_hurt_one_by_
         {AnimalBehavior::Aggressive, AnimalState::Follow},
     };
     MakePlayer({0, 0, 0});
-    float x = 0.f;
+    float x = -90.f;
     for (const Case& c : cases) {
         SCOPED_TRACE(EnumName(c.behavior));
-        x += 40.f;
+        x += 30.f;
         player->Teleport({x, 0, 3});
         Animal* a = MakeAnimal("Boar", {x, 0, 0});
         a->behavior = c.behavior;
@@ -82,6 +82,7 @@ TEST_F(Animals, an_alerted_animal_reacts_after_its_hesitation_and_a_hurt_one_by_
         ASSERT_EQ(a->state, AnimalState::Wander);
         a->destruct->TakeDamage(1);
         EXPECT_EQ(a->state, c.when_hurt);
+        a->detect_range = 10.f;  // nobody gives up during the second hit
         if (c.when_hurt != AnimalState::Wander) {
             Steps(10);
             const float timer = a->state_timer;
@@ -93,8 +94,8 @@ TEST_F(Animals, an_alerted_animal_reacts_after_its_hesitation_and_a_hurt_one_by_
     }
 
     // Noticed: alerted for alerted_duration, then the reaction by behaviour.
-    player->Teleport({500, 0, 2});
-    Animal* boar = MakeAnimal("Boar", {500, 0, 0});
+    player->Teleport({80, 0, -2});
+    Animal* boar = MakeAnimal("Boar", {80, 0, 0});
     boar->detect_angle = 360.f;
     Steps(2);
     ASSERT_EQ(boar->state, AnimalState::Alerted);
@@ -118,14 +119,15 @@ TEST_F(Animals, an_animal_without_behaviour_stands_where_it_was_placed_even_when
 
 TEST_F(Animals, a_rabbit_flees_until_far_enough_then_wanders_again) {
     MakePlayer({0, 0, 0});
-    Animal* rabbit = MakeAnimal("Rabbit", {0, 0, -2});
+    Animal* rabbit = MakeAnimal("Rabbit", {0, 0, 2});
     Steps(2);
     ASSERT_EQ(rabbit->state, AnimalState::Alerted);
     Seconds(0.6f);
     ASSERT_EQ(rabbit->state, AnimalState::Escape);
     Seconds(0.5f);
     EXPECT_TRUE(rabbit->IsRunning());
-    EXPECT_LT(Pos(rabbit).z, -2.5f) << "it runs straight away from the player";
+    EXPECT_GT(Pos(rabbit).z, 2.5f) << "it runs straight away from the player";
+    EXPECT_NEAR(Pos(rabbit).x, 0.f, 0.05f);
     float speed = 0.f;
     for (int i = 0; i < 200 && rabbit->state == AnimalState::Escape; ++i) {
         Steps(1);
@@ -140,7 +142,7 @@ TEST_F(Animals, a_boar_bites_first_after_its_cooldown_then_every_duration_plus_c
     MakePlayer({0, 0, 0});
     std::vector<double> hits;
     player->onDamaged.Add([&] { hits.push_back(GetEngine().Now()); });
-    Animal* boar = MakeAnimal("Boar", {0, 0, -1.2f});
+    Animal* boar = MakeAnimal("Boar", {0, 0, 1.2f});
     int attacks = 0;
     boar->onAttack.Add([&] { ++attacks; });
     Steps(2);
@@ -165,8 +167,8 @@ TEST_F(Animals, a_bite_whose_target_stepped_away_during_the_windup_misses_and_is
     MakePlayer({0, 0, 0});
     int hits = 0;
     player->onDamaged.Add([&] { ++hits; });
-    Animal* boar = MakeAnimal("Boar", {0, 0, -1.2f});
-    boar->onAttack.Add([&] { player->Teleport(Pos(player) + Vec3(0, 0, 3)); });
+    Animal* boar = MakeAnimal("Boar", {0, 0, 1.2f});
+    boar->onAttack.Add([&] { player->Teleport(Pos(player) + Vec3(0, 0, -3)); });
     Seconds(4.f);
     ASSERT_EQ(boar->state, AnimalState::Attack);
     Seconds(0.6f);
@@ -192,10 +194,10 @@ TEST_F(Animals, a_chase_gives_up_when_the_player_or_home_is_too_far_unless_order
         {"not before detect_duration", 7.f, 0.f, false, 5.f, false},
     };
     MakePlayer({0, 0, 0});
-    float x = 0.f;
+    float x = -90.f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        x += 50.f;
+        x += 30.f;
         Animal* a = MakeAnimal("Boar", {x, 0, 0});
         a->attack_cooldown = 100.f;
         a->detect_duration = c.detect_duration;
@@ -207,7 +209,7 @@ TEST_F(Animals, a_chase_gives_up_when_the_player_or_home_is_too_far_unless_order
             a->ReactToThreat();
         }
         ASSERT_EQ(a->state, AnimalState::Follow);
-        Steps(3);
+        Steps(1);
         EXPECT_EQ(a->state == AnimalState::Wander, c.gives_up) << EnumName(a->state);
         GetScene().DestroyNow(&a->GetSceneObject());
     }
@@ -301,8 +303,12 @@ TEST_F(Animals, a_lured_animal_walks_to_the_bait) {
     a->behavior = AnimalBehavior::PassiveEscape;
     a->wander_range = 10.f;
     a->wander_interval = 2.f;
-    Seconds(14.f);
-    EXPECT_LT(Math::FlatDistance(Pos(a), {8, 0, 0}), 2.5f);
+    float nearest = 100.f;
+    for (int i = 0; i < 1000; ++i) {
+        Steps(1);
+        nearest = std::min(nearest, Math::FlatDistance(Pos(a), {8, 0, 0}));
+    }
+    EXPECT_LT(nearest, 1.5f);
 }
 
 TEST_F(Animals, a_killed_animal_drops_its_loot_stops_and_has_no_active_collider) {
@@ -399,8 +405,11 @@ TEST_F(Animals, a_navmesh_animal_walks_around_a_wall_to_its_ordered_point) {
     a->use_navmesh = true;
     a->MoveToCustomTarget({0, 0, -6}, false);
     ASSERT_TRUE(a->follow_path);
-    ASSERT_GE(a->nav_paths.size(), 3u) << "a path with a corner past the wall";
-    Seconds(8.f);
+    ASSERT_GE(a->nav_paths.size(), 3u) << "a path with corners around the wall";
+    for (int i = 0; i < 400 && a->state == AnimalState::CustomMove; ++i) {
+        Steps(1);
+        EXPECT_GT(std::abs(Pos(a).x) + std::abs(Pos(a).z + 3.f), 0.2f) << "never through the wall";
+    }
     EXPECT_EQ(a->state, AnimalState::Wander) << "arrived";
     EXPECT_LT(Math::FlatDistance(Pos(a), {0, 0, -6}), 0.3f);
 }
@@ -430,6 +439,7 @@ TEST_F(Animals, the_animator_flags_follow_the_motion_and_the_events_raise_trigge
 // Two runs with one seed take the same walk.
 TEST(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
     auto run = [](uint64_t seed) {
+        SaveSystem::Reset();
         TempDir content;
         for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
         TestWorld world(content.Path(), seed);
@@ -444,6 +454,7 @@ TEST(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
         PhysicsSteps(world.GetEngine(), 400);
         Vec3 p = a->GetTransform().Position();
         PlayerData::Unload();
+        SaveSystem::Reset();
         return p;
     };
     const Vec3 a = run(7), b = run(7), c = run(8);

@@ -19,7 +19,7 @@ TEST_F(Birds, a_crow_flies_off_when_the_player_comes_near_hides_aloft_and_lands_
     EXPECT_TRUE(Shown(crow->sit_model));
     EXPECT_FALSE(Shown(crow->fly_model));
 
-    player->Teleport({0, 0, 3});
+    player->Teleport({0, 0, -3});
     Steps(1);
     ASSERT_EQ(crow->state, BirdState::Alerted);
     Seconds(0.4f);

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/TheGame.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
 #include "world/Destructible.h"
@@ -32,7 +33,7 @@ inline const char* kCreatureFiles[][2] = {
     {"Templates/MeatItem.json", R"({"$type": "Template", "components": [
         {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Item", "data": "Items/meat"}]})"},
     {"Templates/Rabbit.json", R"({"$type": "Template", "name": "Rabbit", "components": [
-        {"$type": "UniqueID", "unique_id": "rabbit"}, {"$type": "Selectable"},
+        {"$type": "UniqueID"}, {"$type": "Selectable"},
         {"$type": "Destructible", "hp": 10, "loots": ["Items/meat"], "shake_on_hit": false, "attack_melee_only": false},
         {"$type": "Rigidbody", "lock_rotation_x": true, "lock_rotation_y": true, "lock_rotation_z": true},
         {"$type": "SphereCollider", "center": [0, 0.3, 0], "radius": 0.3, "friction": 0},
@@ -73,6 +74,8 @@ inline const char* kCreatureFiles[][2] = {
 class CreatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The save cache outlives a world: a record left by another test must not come back.
+        SaveSystem::Reset();
         for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
         world = std::make_unique<TestWorld>(content.Path());
         bool ok = world->LoadContent();
@@ -84,6 +87,7 @@ protected:
     void TearDown() override {
         world.reset();
         PlayerData::Unload();
+        SaveSystem::Reset();
     }
     Scene& GetScene() { return world->GetScene(); }
     Engine& GetEngine() { return world->GetEngine(); }

@@ -32,7 +32,7 @@ TEST_F(Traps, a_snare_springs_on_the_first_creature_after_its_arming_delay) {
         {"any other object", "post", "", 3.f, false},
     };
     MakePlayer({0, 0, 100});
-    float x = 0.f;
+    float x = -80.f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         x += 20.f;
@@ -57,7 +57,7 @@ TEST_F(Traps, a_snare_springs_on_the_first_creature_after_its_arming_delay) {
         EXPECT_EQ(trap->triggered, c.springs);
         EXPECT_EQ(Shown(trap->triggered_model), c.springs);
         EXPECT_EQ(Shown(trap->active_model), !c.springs);
-        if (victim) EXPECT_EQ(hp - victim->hp, c.springs ? std::min(hp, 50) : 0);
+        if (victim) EXPECT_EQ(hp - victim->hp, c.springs ? 50 : 0);
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(Spawners, a_spawner_fills_up_one_per_interval_with_fresh_ids_and_holds_wh
         ids.insert(o->GetComponent<UniqueID>()->unique_id);
     }
     EXPECT_EQ(ids.size(), 3u);
-    EXPECT_FALSE(ids.count("rabbit")) << "not the template's id";
+    EXPECT_FALSE(ids.count("")) << "every copy has an id of its own";
 
     // A killed one comes back a full interval later, and its death leaves no removed entry.
     const double killed_at = GetEngine().Now();
@@ -135,6 +135,8 @@ TEST_F(Spawners, a_spawner_fills_up_one_per_interval_with_fresh_ids_and_holds_wh
     ASSERT_NE(PlayerData::Get(), nullptr);
     const auto& removed = PlayerData::Get()->removed_objects;
     EXPECT_TRUE(!removed || removed->Empty());
+    Steps(2);  // removal comes at the end of the next frame
+    EXPECT_EQ(sp->spawn_list.size(), 2u);
     while (sp->spawn_list.size() != 3u && GetEngine().Now() < killed_at + 3.0) Steps(1);
     EXPECT_NEAR(GetEngine().Now() - killed_at, 1.0, 0.05);
 
@@ -154,7 +156,7 @@ TEST_F(Spawners, a_spawner_fills_up_one_per_interval_with_fresh_ids_and_holds_wh
     Seconds(3.f);
     EXPECT_EQ(sp->spawn_list.size(), 3u) << "the list is not even swept while paused";
     Game().Unpause();
-    Steps(1);
+    Steps(2);  // removal comes at the end of the next frame
     EXPECT_EQ(sp->spawn_list.size(), 2u);
 }
 
