@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <random>
 #include <thread>
 
@@ -11,6 +14,8 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include "GameTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
@@ -50,16 +55,27 @@ fs::path CacheDir() {
     return fs::temp_directory_path() / ("tarnwick-bench-nav-" + std::to_string(::getpid()));
 }
 
+// Processor time of every thread of the process, in milliseconds.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+double g_build_cpu_ms = 0;
+
 void BM_NavMeshBuild200mWith300Obstacles(benchmark::State& state) {
     Scene scene("Bench");
     FillScene(scene, 300);
     NavMesh& nav = scene.GetSystem<NavMesh>();
     nav.SetCacheFolder({});
+    double cpu = ProcessCpuMs();
     for (auto _ : state) {
         bool ok = nav.Build(NavMeshBuildSettings{});
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("build failed");
     }
+    g_build_cpu_ms = (ProcessCpuMs() - cpu) / std::max<double>(1, state.iterations());
+    state.counters["cpu_ms_all_threads"] = g_build_cpu_ms;
 }
 BENCHMARK(BM_NavMeshBuild200mWith300Obstacles)->Unit(benchmark::kMillisecond);
 
@@ -90,6 +106,25 @@ void BM_NavMeshAddAndRemoveObstacle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavMeshAddAndRemoveObstacle)->Unit(benchmark::kMillisecond);
+
+// After a start from the cache the tiles have no layers yet: the first carve in a tile
+// rasterises it.
+void BM_NavMeshFirstObstacleAfterACachedStart(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder(CacheDir());
+    nav.Build(NavMeshBuildSettings{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        nav.Build(NavMeshBuildSettings{});
+        if (!nav.LoadedFromCache()) state.SkipWithError("not loaded from the cache");
+        state.ResumeTiming();
+        nav.AddBoxObstacle({{10, -1, 10}, {13, 2, 13}});
+        nav.Update();
+    }
+}
+BENCHMARK(BM_NavMeshFirstObstacleAfterACachedStart)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshRemoveBuiltInCollider(benchmark::State& state) {
     // A felled tree: the tiles under it are rasterised again without it, then with it.
@@ -175,6 +210,70 @@ void BM_NavMeshPathOnOnePolygon(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshPathOnOnePolygon)->Unit(benchmark::kMicrosecond);
 
+// The default Meadow, loaded as the game loads it, in a data folder of its own.
+struct Meadow {
+    fs::path data = CacheDir() / "meadow";
+    std::unique_ptr<Engine> engine;
+    Meadow() {
+        EngineConfig config;
+        config.content_dir = TARNWICK_SOURCE_DIR "/content";
+        config.data_dir = data;
+        config.seed = 1;
+        engine = std::make_unique<Engine>(config);
+        engine->LoadContent();
+    }
+    // Loads the scene and runs its first frame; cold removes the navigation cache first.
+    NavMesh* Start(bool cold) {
+        if (cold) {
+            std::error_code ec;
+            fs::remove_all(data / "navmesh", ec);
+        }
+        if (!engine->LoadScene("Meadow")) return nullptr;
+        engine->RunFrames(1);
+        return engine->CurrentScene().FindSystem<NavMesh>();
+    }
+};
+
+void MeadowStartUp(benchmark::State& state, bool cold) {
+    Meadow m;
+    m.Start(false);
+    for (auto _ : state) {
+        NavMesh* nav = m.Start(cold);
+        if (!nav || !nav->IsBuilt() || nav->LoadedFromCache() == cold) state.SkipWithError("no mesh as asked");
+    }
+}
+void BM_MeadowStartUpColdNavigation(benchmark::State& state) {
+    MeadowStartUp(state, true);
+}
+void BM_MeadowStartUpCachedNavigation(benchmark::State& state) {
+    MeadowStartUp(state, false);
+}
+BENCHMARK(BM_MeadowStartUpColdNavigation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeadowStartUpCachedNavigation)->Unit(benchmark::kMillisecond);
+
+// The navigation mesh alone, on the loaded Meadow.
+void MeadowNavBuild(benchmark::State& state, bool cached) {
+    Meadow m;
+    NavMesh* nav = m.Start(false);
+    if (!nav) {
+        state.SkipWithError("no Meadow");
+        return;
+    }
+    NavMeshBuildSettings settings = nav->Settings();
+    if (!cached) nav->SetCacheFolder({});
+    for (auto _ : state) {
+        if (!nav->Build(settings) || nav->LoadedFromCache() != cached) state.SkipWithError("no mesh as asked");
+    }
+}
+void BM_MeadowNavBuildCold(benchmark::State& state) {
+    MeadowNavBuild(state, false);
+}
+void BM_MeadowNavBuildCached(benchmark::State& state) {
+    MeadowNavBuild(state, true);
+}
+BENCHMARK(BM_MeadowNavBuildCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeadowNavBuildCached)->Unit(benchmark::kMillisecond);
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> t;
@@ -188,20 +287,30 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     Collector c;
     benchmark::RunSpecifiedBenchmarks(&c);
     auto& t = c.t;
     std::printf("navigation mesh build, 200 x 200 m, 300 obstacles, %u cores: %.1f ms (aim: under 40 ms)\n",
                 std::thread::hardware_concurrency(), t["BM_NavMeshBuild200mWith300Obstacles"]);
+    std::printf("  processor time of all threads per build: %.1f ms (a machine shared with other work gives "
+                "the threads less than a core each)\n",
+                g_build_cpu_ms);
     std::printf("the same from the cache: %.1f ms\n", t["BM_NavMeshLoad200mWith300ObstaclesFromTheCache"]);
     std::printf("obstacle added and removed, both rebuilds: %.2f ms (aim: under 5 ms each)\n",
                 t["BM_NavMeshAddAndRemoveObstacle"]);
+    std::printf("first obstacle in a tile after a start from the cache (rasterises it): %.2f ms\n",
+                t["BM_NavMeshFirstObstacleAfterACachedStart"]);
     std::printf("built-in tree removed and back, both rebuilds: %.2f ms\n", t["BM_NavMeshRemoveBuiltInCollider"]);
     double ours = t["BM_NavMeshPathAcrossTheScene"], bare = t["BM_DetourPathAcrossTheScene"];
     if (ours > 0 && bare > 0)
         std::printf("path across: %.1f us, bare Detour %.1f us: %.2fx (aim: at most 1.1x)\n", ours, bare, ours / bare);
     std::printf("path on one polygon: %.2f us\n", t["BM_NavMeshPathOnOnePolygon"]);
+    std::printf("Meadow start-up to the first frame, headless: %.1f ms cold, %.1f ms with the navigation cache\n",
+                t["BM_MeadowStartUpColdNavigation"], t["BM_MeadowStartUpCachedNavigation"]);
+    std::printf("of which the navigation mesh: %.1f ms cold, %.1f ms from the cache\n", t["BM_MeadowNavBuildCold"],
+                t["BM_MeadowNavBuildCached"]);
     std::error_code ec;
     fs::remove_all(CacheDir(), ec);
     benchmark::Shutdown();

@@ -32,7 +32,7 @@ struct NavMeshBuildSettings {
     float agent_slope = 45.f;
     float cell_size = 0.25f;
     float cell_height = 0.2f;
-    int tile_size = 64;  // cells per tile side
+    int tile_size = 128;  // cells per tile side
     int max_obstacles = 256;
     // Half size of the box in which a point off the mesh is snapped to the nearest polygon.
     Vec3 query_extents{2.f, 4.f, 2.f};

@@ -522,6 +522,9 @@ void PlayerData::AddAttributeValue(AttributeType type, float value, float max) {
     } else if (v > max) {
         v = max;
     }
+    // A change that changes nothing leaves the record untouched, so that a frame of no time
+    // (a load followed by a save) writes the same bytes as the save it came from.
+    if (HasAttribute(type) && v == GetAttributeValue(type)) return;
     SetAttributeValue(type, v);
 }
 

@@ -144,7 +144,7 @@ void Plant::GrowPlant(int grow_stage) {
     }
     Spawn(uid, nullptr);
     // At the end of the frame, not now: an action may still use this destructible right after.
-    // Until then it neither grows nor counts as a plant.
+    // Meanwhile the replaced plant neither grows nor counts as a plant.
     replaced_ = true;
     GetScene().Destroy(&GetSceneObject());
 }

@@ -57,7 +57,7 @@ std::string SilentWav(float seconds) {
 
 // Scenes with TheData and TheGame, a character, a camera and a black panel ("Bare" has no
 // character, "Own" has its own HUD), templates for the roots the game makes, a construction, a
-// plant and a spoiling item, and a stand-in for the game-over panel.
+// plant and a spoiling item, and a test double of the game-over panel.
 class TheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {

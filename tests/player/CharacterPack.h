@@ -11,6 +11,7 @@
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
 #include "world/Destructible.h"
@@ -127,6 +128,8 @@ protected:
     void TearDown() override {
         world.reset();
         PlayerData::Unload();
+        // A save keeps its record in memory: a later test's load would get this one's.
+        SaveSystem::Reset();
     }
     Scene& S() { return world->GetScene(); }
     PlayerData& Data() { return *PlayerData::Get(); }

@@ -3,6 +3,8 @@
 #include "engine/nav/NavMesh.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
+#include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
 
@@ -12,6 +14,9 @@ namespace {
 // The default pack's meadow, as `make play` starts it: the character stands on the collider
 // ground, the navigation mesh is built at scene start and the camera follows.
 TEST(MeadowMovementTest, TheCharacterWalksAPathAcrossTheMeadowAndTheCameraFollows) {
+    // A record left in memory by an earlier test's save would be loaded as this game's.
+    SaveSystem::Reset();
+    PlayerData::Unload();
     TestWorld world(TestWorld::DefaultContent());
     ASSERT_TRUE(world.LoadContent());
     ASSERT_TRUE(world.GetEngine().LoadScene("Meadow"));

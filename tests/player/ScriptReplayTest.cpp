@@ -9,6 +9,7 @@
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControlsMouse.h"
 #include "state/PlayerData.h"
+#include "state/SaveSystem.h"
 #include "support/TestWorld.h"
 #include "ui/BlackPanel.h"
 
@@ -20,6 +21,8 @@ class ScriptReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
+        // A record left in memory by an earlier test's save would be loaded as this game's.
+        SaveSystem::Reset();
         PlayerData::player_data.reset();
         Input::SetScreenSize(1280, 720);
         Input::Reset();

@@ -541,6 +541,25 @@ TEST_F(PlayerDataTest, AttributeValuesAreClampedToZeroAndTheMaximum) {
     EXPECT_FLOAT_EQ(pd->GetAttributeValue(AttributeType::Thirst), 250.f);
 }
 
+TEST_F(PlayerDataTest, AnAttributeChangeThatChangesNothingLeavesTheRecordUntouched) {
+    // Adding nothing, or pushing past a bound the value already sits on, must not count as a
+    // change of the map: its saved modification count would then differ between a save and
+    // the save after loading it.
+    pd->SetAttributeValue(AttributeType::Hunger, 40.f);
+    pd->SetAttributeValue(AttributeType::Thirst, 0.f);
+    pd->SetAttributeValue(AttributeType::Health, 100.f);
+    const int version = pd->attributes->Version();
+    pd->AddAttributeValue(AttributeType::Hunger, 0.f, 100.f);
+    pd->AddAttributeValue(AttributeType::Thirst, -3.f, 100.f);
+    pd->AddAttributeValue(AttributeType::Health, 5.f, 100.f);
+    EXPECT_EQ(pd->attributes->Version(), version);
+    pd->AddAttributeValue(AttributeType::Hunger, 1.f, 100.f);
+    EXPECT_NE(pd->attributes->Version(), version);
+    // An absent attribute is still made, even by adding nothing.
+    pd->AddAttributeValue(AttributeType::Happiness, 0.f, 100.f);
+    EXPECT_TRUE(pd->HasAttribute(AttributeType::Happiness));
+}
+
 TEST_F(PlayerDataTest, ATimedBonusIsReplacedOnlyByALongerOne) {
     pd->AddTimedBonus(BonusType::SpeedBoost, 2.f, 3.f);
     pd->AddTimedBonus(BonusType::SpeedBoost, 9.f, 2.f);  // shorter: kept as it was

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "player/PlayerCharacter.h"
@@ -67,6 +68,24 @@ TEST_F(MeadowTest, a_struck_down_tree_leaves_its_loot_which_survives_a_save_and_
     EXPECT_EQ(static_cast<int>(spawns->GetTransform().Children().size()), dropped);
     for (Transform* child : spawns->GetTransform().Children())
         EXPECT_NE(child->GetSceneObject().GetComponent<Item>(), nullptr);
+}
+
+TEST_F(MeadowTest, a_felled_tree_and_a_destroyed_rock_free_their_holes_in_the_navigation_mesh) {
+    NavMesh* nav = world->GetScene().FindSystem<NavMesh>();
+    ASSERT_TRUE(nav && nav->IsBuilt());
+    for (const char* name : {"Tree1", "Rock1"}) {
+        SceneObject* o = world->GetScene().FindObject(name);
+        ASSERT_NE(o, nullptr) << name;
+        Vec3 at = o->GetTransform().Position();
+        Vec3 snapped;
+        ASSERT_TRUE(nav->SamplePosition(at, 1, snapped)) << name;
+        EXPECT_GT(glm::length(Math::Flat(snapped - at)), 0.3f) << name << " stands in a hole";
+        o->GetComponent<Destructible>()->TakeDamage(100000);
+        world->Seconds(3.f);
+        ASSERT_EQ(world->GetScene().FindObject(name), nullptr) << name;
+        ASSERT_TRUE(nav->SamplePosition(at, 1, snapped)) << name;
+        EXPECT_LT(glm::length(Math::Flat(snapped - at)), 0.05f) << name << "'s place is walkable";
+    }
 }
 
 TEST_F(MeadowTest, a_scene_placed_item_taken_stays_taken_after_the_scene_starts_again) {
