@@ -116,9 +116,13 @@ void Bird::Update() {
         }
         DoMovement();
     }
+    // A bird already facing its way is left alone: a moved transform costs the physics world
+    // an update of its collider.
     Transform& t = GetTransform();
-    if (facing != Vec3(0.f))
-        t.SetRotation(Math::RotateTowards(t.Rotation(), Math::LookRotation(facing, Math::kUp), 200.f * dt));
+    if (facing == Vec3(0.f)) return;
+    const Quat look = Math::LookRotation(facing, Math::kUp);
+    const Quat now = t.Rotation();
+    if (Math::Angle(now, look) > 1e-3f) t.SetRotation(Math::RotateTowards(now, look, 200.f * dt));
 }
 
 void Bird::DoMovement() {

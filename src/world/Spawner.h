@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "engine/content/Fields.h"
+#include "engine/content/Template.h"
 #include "engine/core/Component.h"
 
 namespace Tarnwick {
-
-class Template;
 
 // Keeps up to `spawn_max` objects (animals, birds, resources) alive around its position,
 // making a new one from a random template of `spawn_prefabs` each `spawn_interval` game
