@@ -277,7 +277,8 @@ private:
     void UpdateAttack();
     // The strikes of one attack from the n-th on, then the wear and the wind-out.
     void AttackStrikes(Ref<Destructible> target, bool is_ranged, int n, float interval);
-    void FishWait(Ref<ItemProvider> source, int quantity, float timer);
+    // The fishing wait from its steps-th step on, then the catch.
+    void FishWait(Ref<ItemProvider> source, int quantity, int steps);
     // An emptied container back into the inventory, or on the ground when it is full.
     void GiveContainer(const ItemData* container, int quantity);
     void DropAtCharacter(const ItemData* item, int quantity, float durability);

@@ -10,12 +10,18 @@
 #include "state/PlayerData.h"
 #include "ui/TheUI.h"
 #include "world/Item.h"
+#include "world/ItemProvider.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
 
 namespace {
 constexpr float kTakeSeconds = 0.4f;
+constexpr float kCastSeconds = 0.4f;
+// The catch waits 150 steps of 0.02 s: the count of waits decides, not the time passed, so a
+// frame longer than a step stretches the wait.
+constexpr float kFishStepSeconds = 0.02f;
+constexpr int kFishSteps = 150;
 
 void CancelUISelection() {
     if (TheUI* ui = TheUI::Get()) ui->CancelSelection();
@@ -130,6 +136,41 @@ void PlayerCharacter::TakeItem(Item* item) {
         if (Item* it = target.Get(); it && it->CanTakeItem()) it->TakeItem();
         is_action = false;
     });
+}
+
+void PlayerCharacter::FishItem(ItemProvider* source, int quantity) {
+    PlayerData* pdata = PlayerData::Get();
+    // A second cast while one is cast or waited for would catch twice from one bite.
+    if (!source || !pdata || quantity <= 0 || is_action || is_fishing || !source->HasItem() || !source->item ||
+        !pdata->CanTakeItem(source->item->id, quantity))
+        return;
+    is_action = true;
+    is_fishing = true;
+    FaceTorward(source->GetTransform().Position());
+    Ref<ItemProvider> target(source);
+    Wait(kCastSeconds, [this, target, quantity] {
+        is_action = false;
+        FishWait(target, quantity, 0);
+    });
+}
+
+void PlayerCharacter::FishWait(Ref<ItemProvider> source, int quantity, int steps) {
+    if (is_fishing && steps < kFishSteps) {
+        Wait(kFishStepSeconds, [this, source, quantity, steps] {
+            if (IsMoving()) is_fishing = false;
+            FishWait(source, quantity, steps + 1);
+        });
+        return;
+    }
+    // The provider may have been emptied or removed during the wait: then there is no catch.
+    ItemProvider* provider = source.Get();
+    if (is_fishing && provider && provider->HasItem()) {
+        const ItemData* item = provider->item;
+        const Vec3 at = provider->GetTransform().Position();
+        provider->RemoveItem();
+        GainItem(item, quantity, at);
+    }
+    is_fishing = false;
 }
 
 void PlayerCharacter::DropItem(int slot) {

@@ -5,16 +5,18 @@
 #include "data/ItemData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Time.h"
-#include "fx/ItemTakeFX.h"
 #include "game/TheAudio.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
-#include "world/Item.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
+
+namespace {
+constexpr float kTakeSeconds = 0.5f;
+}  // namespace
 
 void ItemProvider::Describe(Fields<ItemProvider>& f) {
     f.Field("item_max", &ItemProvider::item_max)
@@ -62,28 +64,19 @@ void ItemProvider::ShowModels() {
 
 void ItemProvider::OnUse(PlayerCharacter* character) {
     if (nb_item <= 0 || !character) return;
-    character->FaceTorward(GetTransform().Position());
-    // The routine belongs to this provider: it is dropped if the provider goes first.
-    StartRoutine(0.5f, [this] {
-        // The last unit may have been taken during the action.
-        if (nb_item <= 0) return;
-        RemoveItem();
-        GiveItem();
-        if (TheAudio* audio = TheAudio::Get()) audio->PlaySFX("item", take_sound, 0.8f);
+    // The character's action lock times the take (a busy character ignores it); the callback
+    // runs on the character, so it holds this provider by a handle.
+    Ref<ItemProvider> self(this);
+    Ref<PlayerCharacter> taker(character);
+    character->TriggerAction("", GetTransform().Position(), kTakeSeconds, [self, taker] {
+        ItemProvider* provider = self.Get();
+        PlayerCharacter* pc = taker.Get();
+        // The provider may be gone, or its last unit taken, during the action.
+        if (!provider || !pc || provider->nb_item <= 0) return;
+        provider->RemoveItem();
+        pc->GainItem(provider->item, 1, provider->GetTransform().Position());
+        if (TheAudio* audio = TheAudio::Get()) audio->PlaySFX("item", provider->take_sound, 0.8f);
     });
-}
-
-void ItemProvider::GiveItem() {
-    PlayerData* pdata = PlayerData::Get();
-    if (!item || !pdata) return;
-    const Vec3 pos = GetTransform().Position();
-    if (pdata->CanTakeItem(item->id, 1)) {
-        int slot = pdata->AddItem(item->id, 1, item->durability);
-        ItemTakeFX::DoTakeFX(pos, item, slot);
-    } else {
-        // A full inventory: the unit falls at the provider.
-        Item::Create(item, pos, 1, item->durability);
-    }
 }
 
 void ItemProvider::RemoveItem() {

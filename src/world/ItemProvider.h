@@ -46,8 +46,6 @@ protected:
 private:
     void Store();
     void ShowModels();
-    // One unit to the inventory, or at the provider's feet when the inventory is full.
-    void GiveItem();
 
     Ref<UniqueID> unique_id_;
 };

@@ -14,6 +14,7 @@
 #include "game/SceneNav.h"
 #include "game/TheAudio.h"
 #include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
 #include "world/Buildable.h"
@@ -154,14 +155,19 @@ void Plant::AddWater(PlayerCharacter*) {
     boost_timer = water_duration;
 }
 
-void Plant::Harvest(PlayerCharacter*) {
+void Plant::Harvest(PlayerCharacter* character) {
     PlayerData* pdata = PlayerData::Get();
     if (!fruit || !has_fruit || IsGone() || !pdata || !pdata->CanTakeItem(fruit->id, 1)) return;
     SceneObject* model = fruit_model.Get();
     const Vec3 from = model ? model->GetTransform().Position() : GetTransform().Position();
-    // The inventory takes it (checked above): into a slot, with the picture flying there.
-    int slot = pdata->AddItem(fruit->id, 1, fruit->durability);
-    ItemTakeFX::DoTakeFX(from, fruit, slot);
+    if (character) {
+        character->GainItem(fruit, 1, from);
+    } else {
+        // Without a character the fruit goes straight into the inventory, which can take it
+        // (checked above).
+        int slot = pdata->AddItem(fruit->id, 1, fruit->durability);
+        ItemTakeFX::DoTakeFX(from, fruit, slot);
+    }
     RemoveFruit();
     if (death_on_harvest)
         if (Destructible* d = destruct_.Get()) d->Kill();

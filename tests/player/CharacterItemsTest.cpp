@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "player/CharacterPack.h"
+#include "world/ItemProvider.h"
 
 namespace Tarnwick {
 namespace {
@@ -200,6 +203,98 @@ TEST_F(CharacterItems, an_item_taken_by_someone_else_during_the_wait_is_not_give
     Seconds(0.5f);
     EXPECT_EQ(Data().CountItemType("wood"), 3);
     EXPECT_FALSE(pc->is_action);
+}
+
+// ---- Fishing ----
+
+class Fishing : public CharacterPackTest {
+protected:
+    ItemProvider* Spot(const Vec3& pos = {2, 0, 0}) {
+        SceneObject* o = world->GetEngine().Content().Get<Template>("Templates/FishSpot")->Instantiate(
+            S(), pos, Math::kIdentity);
+        return o->GetComponent<ItemProvider>();
+    }
+};
+
+TEST_F(Fishing, a_still_character_catches_once_after_the_cast_and_the_wait) {
+    ItemProvider* spot = Spot();
+    pc->FishItem(spot, 1);
+    EXPECT_TRUE(pc->IsBusy()) << "the cast locks at once";
+    EXPECT_TRUE(pc->IsFishing());
+    Seconds(0.45f);
+    EXPECT_FALSE(pc->IsBusy()) << "the wait is not locked";
+    EXPECT_TRUE(pc->IsFishing());
+    Seconds(3.f);  // the wait counts 150 steps of 0.02 s: it lasts at least 3 s
+    EXPECT_EQ(Data().CountItemType("fish"), 0);
+    Seconds(5.f);
+    EXPECT_FALSE(pc->IsFishing());
+    EXPECT_EQ(Data().CountItemType("fish"), 1);
+    EXPECT_EQ(spot->GetNbItem(), 1);
+    Seconds(5.f);
+    EXPECT_EQ(Data().CountItemType("fish"), 1) << "one catch per cast";
+}
+
+// What happens to the character or the provider during the wait, and what the catch is then.
+TEST_F(Fishing, the_catch_needs_a_still_character_and_a_provider_still_there_with_a_unit) {
+    struct Case {
+        const char* name;
+        std::function<void(PlayerCharacter*, ItemProvider*, Scene&)> meanwhile;
+        int fish;
+        int units_left;  // -1: the provider is gone
+    };
+    const Case cases[] = {
+        {"walking away", [](PlayerCharacter* pc, ItemProvider*, Scene&) { pc->MoveTo({-8, 0, 0}); }, 0, 2},
+        {"the last units taken", [](PlayerCharacter*, ItemProvider* p, Scene&) { p->RemoveItem(); p->RemoveItem(); },
+         0, 0},
+        {"the provider removed", [](PlayerCharacter*, ItemProvider* p, Scene& s) { s.Destroy(&p->GetSceneObject()); },
+         0, -1},
+        {"one unit of two taken", [](PlayerCharacter*, ItemProvider* p, Scene&) { p->RemoveItem(); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Data().inventory->Clear();
+        pc->Teleport({0, 0, 0});
+        ItemProvider* spot = Spot();
+        Ref<ItemProvider> handle(spot);
+        pc->FishItem(spot, 1);
+        ASSERT_TRUE(pc->IsFishing());
+        Seconds(1.f);
+        c.meanwhile(pc, spot, S());
+        Seconds(8.f);
+        EXPECT_FALSE(pc->IsFishing());
+        EXPECT_EQ(Data().CountItemType("fish"), c.fish);
+        if (c.units_left < 0) {
+            EXPECT_EQ(handle.Get(), nullptr);
+        } else if (ItemProvider* p = handle.Get()) {
+            EXPECT_EQ(p->GetNbItem(), c.units_left);
+            S().Destroy(&p->GetSceneObject());
+        }
+        world->Frames(1);
+    }
+}
+
+TEST_F(Fishing, no_cast_while_busy_or_already_fishing_or_for_nothing) {
+    ItemProvider* spot = Spot();
+    // Busy with a take: no cast at all.
+    pc->TakeItem(Item::Create(I("wood"), {0.5f, 0, 0}, 1, 0));
+    pc->FishItem(spot, 1);
+    EXPECT_FALSE(pc->IsFishing());
+    Seconds(0.5f);
+    // A second cast during the wait would catch twice from one provider.
+    pc->FishItem(spot, 1);
+    Seconds(1.f);
+    pc->FishItem(spot, 1);
+    Seconds(8.f);
+    EXPECT_EQ(Data().CountItemType("fish"), 1);
+    EXPECT_EQ(spot->GetNbItem(), 1);
+    // An empty provider, no catch asked for, no provider.
+    spot->RemoveItem();
+    pc->FishItem(spot, 1);
+    EXPECT_FALSE(pc->IsFishing());
+    pc->FishItem(Spot(), 0);
+    pc->FishItem(nullptr, 1);
+    EXPECT_FALSE(pc->IsFishing());
+    EXPECT_FALSE(pc->IsBusy());
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ inline const char* const kCharacterPack[][2] = {
     {"Templates/AxeItem.json", R"({"$type": "Template", "components": [
         {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1}, {"$type": "SphereCollider", "radius": 0.3, "is_trigger": true},
         {"$type": "Item", "data": "Items/axe"}]})"},
+    {"Items/fish.json", R"({"$type": "ItemData", "id": "fish", "inventory_max": 20, "item_prefab": "Templates/WoodItem"})"},
+    {"Templates/FishSpot.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 3},
+        {"$type": "ItemProvider", "item": "Items/fish", "item_max": 3, "nb_item": 2, "item_spawn_time": 1000}]})"},
     {"Templates/Arrow.json", R"({"$type": "Template", "components": [
         {"$type": "SphereCollider", "radius": 0.1, "is_trigger": true},
         {"$type": "Projectile", "speed": 20, "gravity": 0}]})"},

@@ -193,5 +193,47 @@ TEST_F(FirepitTest, taking_from_a_provider_gives_one_unit_after_the_action_and_n
     EXPECT_EQ(Data().CountItemType("berry"), 1);
 }
 
+// The take runs on the character's action lock; its end gives nothing when the unit or the
+// provider went meanwhile.
+TEST_F(FirepitTest, a_take_locks_the_character_and_gives_nothing_once_the_provider_is_gone_or_empty) {
+    struct Case {
+        const char* name;
+        bool remove_provider;
+        int units_taken_meanwhile;
+        int berries;
+    };
+    for (Case c : {Case{"untouched", false, 0, 1}, Case{"emptied", false, 3, 0}, Case{"removed", true, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        LoadCamp();
+        AddCharacter(GetScene(), {-2, 0, 0});
+        world->Frames(1);
+        PlayerCharacter* pc = PlayerCharacter::Get();
+        ItemProvider* shrub = Shrub();
+        shrub->nb_item = 3;
+        shrub->OnUse(pc);
+        EXPECT_TRUE(pc->IsBusy());
+        for (int i = 0; i < c.units_taken_meanwhile; ++i) shrub->RemoveItem();
+        if (c.remove_provider) GetScene().Destroy(&shrub->GetSceneObject());
+        world->Seconds(0.6f);
+        EXPECT_FALSE(pc->IsBusy());
+        EXPECT_EQ(Data().CountItemType("berry"), c.berries);
+        Data().inventory->Clear();
+    }
+}
+
+TEST_F(FirepitTest, a_busy_character_takes_nothing_from_a_provider) {
+    LoadCamp();
+    AddCharacter(GetScene(), {-2, 0, 0});
+    world->Frames(1);
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    bool other_done = false;
+    pc->TriggerAction("", {0, 0, 0}, 1.f, [&] { other_done = true; });
+    Shrub()->OnUse(pc);
+    world->Seconds(1.1f);
+    EXPECT_TRUE(other_done);
+    EXPECT_EQ(Data().CountItemType("berry"), 0);
+    EXPECT_EQ(Shrub()->GetNbItem(), 1);
+}
+
 }  // namespace
 }  // namespace Tarnwick
