@@ -46,10 +46,20 @@ int main() {
         for (int f = 0; f < kFrames; ++f)
             for (Trivial* t : all) t->Update();
     });
+    // The same loop through the virtual step, as any dispatch over mixed types must call it:
+    // hiding the member pointer from the optimiser keeps the call from being inlined.
+    void (Trivial::*step)() = &Trivial::Update;
+    asm volatile("" : "+m"(step));
+    double virtual_ms = Bench::MedianMs(7, [&] {
+        for (int f = 0; f < kFrames; ++f)
+            for (Trivial* t : all) (t->*step)();
+    });
     double ratio = engine_ms / plain_ms;
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.2fx (%.1f vs %.1f us)", ratio, engine_ms * 1000.0 / kFrames,
                   plain_ms * 1000.0 / kFrames);
     Bench::Report("frame over 20,000 trivial components vs a plain loop", figure, "at most 1.5x", ratio <= 1.5);
+    std::printf("%-58s %.2fx (%.1f us)\n", "  the same against a loop of virtual calls", engine_ms / virtual_ms,
+                virtual_ms * 1000.0 / kFrames);
     return 0;
 }

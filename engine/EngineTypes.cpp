@@ -16,6 +16,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -59,6 +60,7 @@ void RegisterEngineTypes() {
     r.AddComponent<MeshFilter>("MeshFilter");
     r.AddComponent<MeshRenderer>("MeshRenderer");
     r.AddComponent<SpriteRenderer>("SpriteRenderer");
+    r.AddComponent<ParticleEmitter>("ParticleEmitter");
     r.AddComponent<Light>("Light");
     r.AddComponent<SceneLighting>("SceneLighting");
     r.AddComponent<AudioSource>("AudioSource");

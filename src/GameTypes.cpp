@@ -18,6 +18,12 @@
 #include "engine/EngineTypes.h"
 #include "engine/content/Fields.h"
 #include "engine/core/Scene.h"
+#include "fx/ChestAnim.h"
+#include "fx/GrassCircle.h"
+#include "fx/GrassField.h"
+#include "fx/GrassMesh.h"
+#include "fx/SpawnFX.h"
+#include "fx/SpriteShadow.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
@@ -108,6 +114,12 @@ void RegisterGameTypes() {
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
+    r.AddBehaviour<GrassMesh>("GrassMesh");
+    r.AddBehaviour<GrassCircle>("GrassCircle");
+    r.AddBehaviour<GrassField>("GrassField");
+    r.AddBehaviour<SpawnFX>("SpawnFX");
+    r.AddBehaviour<SpriteShadow>("SpriteShadow");
+    r.AddBehaviour<ChestAnim>("ChestAnim");
 }
 
 }  // namespace Tarnwick

@@ -57,6 +57,7 @@ void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
         f->read(self, v, ctx);
     }
     ctx.field = outer;
+    if (check) check(self, value, ctx);
 }
 
 nlohmann::json TypeInfo::Schema() const {

@@ -106,6 +106,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Object>()> create;  // components and assets
     std::function<void*(Object*)> self;               // Object* to the registered type's this
     std::function<const void*()> defaults;            // a default-constructed instance, for docs
+    // Checks settings that only make sense together, once an object value has been read
+    // (Fields::Check); reports through ctx.
+    std::function<void(const void* self, const JsonValue& value, ReadContext& ctx)> check;
     int creation_order = 0;
     // A component of the game's own behaviour, switched off with its object's culling; engine
     // parts (drawing, sound, physics, interface) are not.
@@ -375,6 +378,15 @@ public:
     template <typename R>
     Fields& Method(const char* name, R (T::*method)()) {
         info_.methods.push_back({name, [method](void* self) { (static_cast<T*>(self)->*method)(); }});
+        return *this;
+    }
+
+    // A check of the settings taken together, run after each object value is read into T
+    // (sizes whose product must stay bounded, for example).
+    Fields& Check(void (*fn)(const T& self, const JsonValue& value, ReadContext& ctx)) {
+        info_.check = [fn](const void* self, const JsonValue& v, ReadContext& ctx) {
+            fn(*static_cast<const T*>(self), v, ctx);
+        };
         return *this;
     }
 

@@ -30,6 +30,7 @@ public:
     void Run(uint64_t seq_limit, Step&& step);
 
 private:
+    static constexpr size_t kPrefetchAhead = 8;
     struct Slot {
         Component* c;
         uint64_t seq;
@@ -64,9 +65,17 @@ void StepList::Run(uint64_t seq_limit, Step&& step) {
     };
     const size_t count = items_.size();
     for (size_t i = 0; i < count; ++i) {
+        // Components live apart on the heap: fetch one a few places ahead so that the misses
+        // overlap instead of stalling each call in turn.
+        if (i + kPrefetchAhead < count) {
+            // The base part and the first fields of the derived type.
+            const char* next = reinterpret_cast<const char*>(items_[i + kPrefetchAhead].c);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         const uint64_t seq = items_[i].seq;
         Component* ahead = nullptr;
-        while (PopDue(seq, ahead)) visit(ahead);
+        while (!due_.empty() && PopDue(seq, ahead)) visit(ahead);
         cursor_ = seq;
         if (Component* c = items_[i].c) visit(c);
     }

@@ -13,6 +13,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 
@@ -66,6 +67,7 @@ struct Uniforms {
 struct GLRenderer::GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei index_count = 0;
+    GLenum index_type = GL_UNSIGNED_INT;
     uint64_t version = 0;
     uint64_t last_used = 0;
 };
@@ -77,8 +79,11 @@ struct GLRenderer::GpuTexture {
 };
 
 struct GLRenderer::Impl {
-    Uniforms lit, depth, blit;
+    Uniforms lit, depth, blit, particle;
     GLuint instance_vbo = 0;
+    GLuint particle_vbo = 0, particle_vao = 0;
+    size_t particle_capacity = 0;
+    std::vector<float> particle_data;
     size_t instance_capacity = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 0;
@@ -90,6 +95,7 @@ struct GLRenderer::Impl {
     uint64_t frame = 0;
     DrawList list;
     std::vector<float> instance_data;
+    std::vector<uint16_t> short_indices;
 
     bool has_gl = false;  // set once Init ran in a live context; headless runs make no GL call
 
@@ -104,7 +110,10 @@ struct GLRenderer::Impl {
         if (lit.prog) glDeleteProgram(lit.prog);
         if (depth.prog) glDeleteProgram(depth.prog);
         if (blit.prog) glDeleteProgram(blit.prog);
+        if (particle.prog) glDeleteProgram(particle.prog);
         glDeleteBuffers(1, &instance_vbo);
+        glDeleteBuffers(1, &particle_vbo);
+        glDeleteVertexArrays(1, &particle_vao);
         glDeleteFramebuffers(1, &shadow_fbo);
         glDeleteTextures(1, &shadow_tex);
         glDeleteFramebuffers(1, &frame_fbo);
@@ -128,8 +137,16 @@ struct GLRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, mesh.vertices.size() * sizeof(Vertex), mesh.vertices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(uint32_t), mesh.indices.data(),
-                     GL_STATIC_DRAW);
+        if (mesh.GetIndexFormat() == Mesh::IndexFormat::UInt16) {
+            short_indices.assign(mesh.indices.begin(), mesh.indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, short_indices.size() * sizeof(uint16_t), short_indices.data(),
+                         GL_STATIC_DRAW);
+            g.index_type = GL_UNSIGNED_SHORT;
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.size() * sizeof(uint32_t), mesh.indices.data(),
+                         GL_STATIC_DRAW);
+            g.index_type = GL_UNSIGNED_INT;
+        }
         const GLsizei stride = sizeof(Vertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
@@ -259,10 +276,23 @@ bool GLRenderer::Init(std::string& error) {
     const Shaders::Program* lit = Shaders::Find("lit");
     const Shaders::Program* depth = Shaders::Find("depth");
     const Shaders::Program* blit = Shaders::Find("blit");
+    const Shaders::Program* particle = Shaders::Find("particle");
     if (!(d.lit.prog = LinkGLProgram(*lit, error)) || !(d.depth.prog = LinkGLProgram(*depth, error)) ||
-        !(d.blit.prog = LinkGLProgram(*blit, error)))
+        !(d.blit.prog = LinkGLProgram(*blit, error)) || !(d.particle.prog = LinkGLProgram(*particle, error)))
         return false;
     glGenBuffers(1, &d.instance_vbo);
+    // Particles: eight floats per instance (centre and size, colour), no vertex buffer.
+    glGenVertexArrays(1, &d.particle_vao);
+    glGenBuffers(1, &d.particle_vbo);
+    glBindVertexArray(d.particle_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.particle_vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, (void*)16);
+    glVertexAttribDivisor(1, 1);
+    glBindVertexArray(0);
     glGenVertexArrays(1, &d.empty_vao);
     glGenTextures(1, &d.white);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -338,11 +368,28 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.f);
         d.UploadInstances(list.shadow_casters);
+        glUniform1i(d.depth["u_texture"], 0);
+        glActiveTexture(GL_TEXTURE0);
+        bool first_batch = true;
+        const Material* cut = nullptr;  // the cut-out material bound, or none
         for (const DrawBatch& b : list.shadow_batches) {
+            const Material* m = list.shadow_casters[b.first].material;
+            const Material* want = m->IsKeywordEnabled("_ALPHATEST_ON") ? m : nullptr;
+            if (first_batch || want != cut) {
+                first_batch = false;
+                cut = want;
+                glUniform1i(d.depth["u_alpha_test"], cut ? 1 : 0);
+                GLuint tex = d.TextureOf(cut ? cut->texture : nullptr);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glUniform1i(d.depth["u_use_texture"], tex != d.white);
+                glUniform1f(d.depth["u_alpha_cutoff"], cut ? cut->alpha_cutoff : 0.f);
+                glUniform1f(d.depth["u_alpha"], cut ? cut->color.a : 1.f);
+                glUniform1f(d.depth["u_world_uv"], cut ? cut->world_uv_scale : 0.f);
+            }
             GpuMesh& g = d.Upload(*list.shadow_casters[b.first].mesh);
             glBindVertexArray(g.vao);
             d.BindInstances(b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+            glDrawElementsInstanced(GL_TRIANGLES, g.index_count, g.index_type, nullptr, GLsizei(b.count));
             ++stats_.shadow_draw_calls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -414,6 +461,7 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
             glUniform1f(u["u_alpha_cutoff"], m->alpha_cutoff);
             glUniform1i(u["u_premultiply"], m->IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"));
             glUniform1i(u["u_lit"], m->shader == ShaderKind::Lit);
+            glUniform1f(u["u_world_uv"], m->world_uv_scale);
             if (m->Blends()) {
                 glEnable(GL_BLEND);
                 glBlendFunc(BlendFactor(m->SrcBlend()), BlendFactor(m->DstBlend()));
@@ -433,15 +481,69 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
         GpuMesh& g = d.Upload(*item.mesh);
         glBindVertexArray(g.vao);
         d.BindInstances(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, g.index_type, nullptr, GLsizei(b.count));
         ++stats_.draw_calls;
         stats_.objects += b.count;
     }
+    DrawParticles(list, camera, ambient + sun_color * 0.5f, sky, eye);
     stats_.triangles = list.triangles;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     d.Purge();
+}
+
+void GLRenderer::DrawParticles(const DrawList& list, const Camera& camera, const Vec3& light, const Color& fog,
+                               const Vec3& eye) {
+    if (list.particles.empty()) return;
+    Impl& d = *impl_;
+    Uniforms& u = d.particle;
+    glUseProgram(u.prog);
+    Mat4 vp = camera.ProjectionMatrix() * camera.ViewMatrix();
+    glUniformMatrix4fv(u["u_view_proj"], 1, GL_FALSE, glm::value_ptr(vp));
+    const Quat rot = camera.GetTransform().Rotation();
+    const Vec3 right = rot * Math::kRight, up = rot * Math::kUp;
+    glUniform3fv(u["u_cam_right"], 1, glm::value_ptr(right));
+    glUniform3fv(u["u_cam_up"], 1, glm::value_ptr(up));
+    glUniform3f(u["u_fog_color"], fog.r, fog.g, fog.b);
+    glUniform1f(u["u_fog_start"], fog_start);
+    glUniform1f(u["u_fog_end"], fog_end);
+    glUniform3fv(u["u_eye"], 1, glm::value_ptr(eye));
+    glUniform1i(u["u_texture"], 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(d.particle_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.particle_vbo);
+    for (const ParticleDraw& p : list.particles) {
+        const Material* m = p.material;
+        p.emitter->FillInstances(d.particle_data);
+        const size_t count = d.particle_data.size() / 8;
+        if (count == 0) continue;
+        const size_t bytes = d.particle_data.size() * sizeof(float);
+        if (bytes > d.particle_capacity) {
+            d.particle_capacity = std::max(bytes, d.particle_capacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, d.particle_capacity, nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d.particle_data.data());
+        glUniform4f(u["u_color"], m->color.r, m->color.g, m->color.b, m->color.a);
+        glBindTexture(GL_TEXTURE_2D, d.TextureOf(m->texture));
+        glUniform1i(u["u_alpha_test"], m->IsKeywordEnabled("_ALPHATEST_ON"));
+        glUniform1f(u["u_alpha_cutoff"], m->alpha_cutoff);
+        glUniform1i(u["u_premultiply"], m->IsKeywordEnabled("_ALPHAPREMULTIPLY_ON"));
+        const Vec3 l = m->shader == ShaderKind::Lit ? light : Vec3(1.f);
+        glUniform3fv(u["u_light"], 1, glm::value_ptr(l));
+        if (m->Blends()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(BlendFactor(m->SrcBlend()), BlendFactor(m->DstBlend()));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDepthMask(m->ZWrite() ? GL_TRUE : GL_FALSE);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(count));
+        ++stats_.draw_calls;
+        stats_.objects += 1;
+    }
+    glEnable(GL_CULL_FACE);
 }
 
 void GLRenderer::Present(int window_width, int window_height) {

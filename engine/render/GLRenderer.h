@@ -48,6 +48,10 @@ public:
     float fog_start = 60.f, fog_end = 160.f;
 
 private:
+    // Each emitter's particles as instanced quads, one call per emitter, after everything else.
+    void DrawParticles(const DrawList& list, const Camera& camera, const Vec3& light, const Color& fog,
+                       const Vec3& eye);
+
     struct GpuMesh;
     struct GpuTexture;
     struct Impl;

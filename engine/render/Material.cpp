@@ -25,6 +25,7 @@ std::unique_ptr<Material> Material::Clone() const {
     m->texture = texture;
     m->alpha_cutoff = alpha_cutoff;
     m->double_sided = double_sided;
+    m->world_uv_scale = world_uv_scale;
     m->render_queue = render_queue;
     m->src_blend_ = src_blend_;
     m->dst_blend_ = dst_blend_;
@@ -37,7 +38,7 @@ std::unique_ptr<Material> Material::Clone() const {
 
 bool Material::SameAs(const Material& o) const {
     return shader == o.shader && color == o.color && texture == o.texture && alpha_cutoff == o.alpha_cutoff &&
-           double_sided == o.double_sided && render_queue == o.render_queue && ints_ == o.ints_ &&
+           double_sided == o.double_sided && world_uv_scale == o.world_uv_scale && render_queue == o.render_queue && ints_ == o.ints_ &&
            enabled_ == o.enabled_;
 }
 

@@ -30,6 +30,7 @@ public:
             .Field("texture", &Material::texture)
             .Field("alpha_cutoff", &Material::alpha_cutoff)
             .Field("double_sided", &Material::double_sided)
+            .Field("world_uv_scale", &Material::world_uv_scale)
             .Field("src_blend", &Material::src_blend_)
             .Field("dst_blend", &Material::dst_blend_)
             .Field("z_write", &Material::z_write_)
@@ -45,6 +46,9 @@ public:
     const Texture* texture = nullptr;
     float alpha_cutoff = 0.5f;
     bool double_sided = false;
+    // Above 0: texture coordinates come from the world's x and z times this (the texture repeats
+    // every 1 / world_uv_scale units), so neighbouring ground patches meet without a seam.
+    float world_uv_scale = 0.f;
     int render_queue = -1;
 
     void SetInt(const std::string& name, int value);

@@ -8,14 +8,16 @@ std::atomic<uint64_t> g_versions{0};
 }
 
 void Mesh::Changed() {
-    // Drop whole triangles whose indices fall outside the vertices.
-    std::vector<uint32_t> kept;
-    kept.reserve(indices.size());
+    // Drop whole triangles whose indices fall outside the vertices (a copy only when some do).
     const size_t n = vertices.size();
-    for (size_t i = 0; i + 2 < indices.size(); i += 3)
-        if (indices[i] < n && indices[i + 1] < n && indices[i + 2] < n)
-            kept.insert(kept.end(), {indices[i], indices[i + 1], indices[i + 2]});
-    indices.swap(kept);
+    if (!Valid()) {
+        std::vector<uint32_t> kept;
+        kept.reserve(indices.size());
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+            if (indices[i] < n && indices[i + 1] < n && indices[i + 2] < n)
+                kept.insert(kept.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        indices.swap(kept);
+    }
     if (vertices.empty()) {
         bounds_ = {};
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Bounds.h"
@@ -21,6 +22,11 @@ struct Vertex {
 // whenever its version changes.
 class Mesh {
 public:
+    // The width of the indices on the GPU: 16 bits while every vertex fits in them.
+    enum class IndexFormat { UInt16, UInt32 };
+    static constexpr size_t kMaxShortIndexVertices = 65535;
+
+    std::string name;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle
 
@@ -32,6 +38,10 @@ public:
     uint64_t Version() const { return version_; }
     const Bounds& LocalBounds() const { return bounds_; }
     size_t TriangleCount() const { return indices.size() / 3; }
+    // 16 bits up to 65,535 vertices (the index 0xFFFF stays free), 32 above.
+    IndexFormat GetIndexFormat() const {
+        return vertices.size() <= kMaxShortIndexVertices ? IndexFormat::UInt16 : IndexFormat::UInt32;
+    }
     // Indices that point past the vertices are dropped (with their triangle) so drawing stays safe.
     bool Valid() const;
 

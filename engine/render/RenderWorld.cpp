@@ -52,6 +52,12 @@ struct Frustum {
     }
 };
 
+// What a shadow caster's material changes in the shadow pass: only cut-out materials drop
+// texels, so every other material casts alike.
+const Material* ShadowMaterial(const DrawItem& item) {
+    return item.material->IsKeywordEnabled("_ALPHATEST_ON") ? item.material : nullptr;
+}
+
 void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool shadow) {
     out.clear();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -59,7 +65,8 @@ void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool
             const DrawItem& a = items[out.back().first];
             const DrawItem& b = items[i];
             bool same = a.mesh == b.mesh &&
-                        (shadow || (a.material == b.material && a.receive_shadows == b.receive_shadows));
+                        (shadow ? ShadowMaterial(a) == ShadowMaterial(b)
+                                : (a.material == b.material && a.receive_shadows == b.receive_shadows));
             if (same) {
                 ++out.back().count;
                 continue;
@@ -82,6 +89,12 @@ void RenderWorld::Add(SpriteRenderer* s) {
 }
 void RenderWorld::Remove(SpriteRenderer* s) {
     sprites_.Remove(s);
+}
+void RenderWorld::Add(ParticleEmitter* e) {
+    emitters_.Add(e);
+}
+void RenderWorld::Remove(ParticleEmitter* e) {
+    emitters_.Remove(e);
 }
 void RenderWorld::Add(Light* l) {
     AddRef(lights_, l);
@@ -106,6 +119,7 @@ Light* RenderWorld::Sun() {
 void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
     out.items.clear();
     out.shadow_casters.clear();
+    out.particles.clear();
     out.triangles = 0;
     const Vec3 eye = camera.GetTransform().Position();
     Frustum frustum(camera.ProjectionMatrix() * camera.ViewMatrix());
@@ -163,10 +177,24 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         return a.receive_shadows < b.receive_shadows;
     });
     std::stable_sort(out.shadow_casters.begin(), out.shadow_casters.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+                     [](const DrawItem& a, const DrawItem& b) {
+                         const Material *ma = ShadowMaterial(a), *mb = ShadowMaterial(b);
+                         if (ma != mb) return ma < mb;
+                         return a.mesh < b.mesh;
+                     });
     Batch(out.items, out.batches, false);
     Batch(out.shadow_casters, out.shadow_batches, true);
     for (auto& i : out.items) out.triangles += i.mesh->TriangleCount();
+
+    for (ParticleEmitter* e : emitters_.Items()) {
+        if (!e->IsActiveAndEnabled() || e->ParticleCount() == 0) continue;
+        const Bounds b = e->WorldBounds();
+        if (!frustum.Sees(b.Center(), glm::length(b.Extents()))) continue;
+        out.particles.push_back({e, e->DrawMaterial(), glm::distance(eye, b.Center())});
+        out.triangles += 2 * e->ParticleCount();
+    }
+    std::stable_sort(out.particles.begin(), out.particles.end(),
+                     [](const ParticleDraw& a, const ParticleDraw& b) { return a.distance > b.distance; });
 }
 
 }  // namespace Tarnwick

@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace Tarnwick {
@@ -27,7 +28,15 @@ struct DrawItem {
     float distance = 0.f;  // from the camera, for sorting transparent items
 };
 
-// Consecutive items drawn with one call: the same mesh, material and shadow receiving.
+// The particles of one emitter, drawn with one call after everything else, far to near.
+struct ParticleDraw {
+    ParticleEmitter* emitter = nullptr;
+    const Material* material = nullptr;
+    float distance = 0.f;
+};
+
+// Consecutive items drawn with one call: the same mesh, material and shadow receiving (in the
+// shadow pass the same mesh, and the same material where it cuts out).
 struct DrawBatch {
     size_t first = 0;
     size_t count = 0;
@@ -41,6 +50,7 @@ struct DrawList {
     std::vector<DrawBatch> batches;
     std::vector<DrawItem> shadow_casters;
     std::vector<DrawBatch> shadow_batches;
+    std::vector<ParticleDraw> particles;
     size_t triangles = 0;
 };
 
@@ -59,6 +69,8 @@ public:
     void Remove(SpriteRenderer* s);
     void Add(Light* l);
     void Remove(Light* l);
+    void Add(ParticleEmitter* e);
+    void Remove(ParticleEmitter* e);
 
     // The enabled lights, in the order they were enabled.
     std::vector<Light*> Lights();
@@ -73,6 +85,7 @@ private:
     // taking one off cost O(1), and the holes close once per draw list.
     SlotList<MeshRenderer, &MeshRenderer::render_slot_> renderers_;
     SlotList<SpriteRenderer, &SpriteRenderer::render_slot_> sprites_;
+    SlotList<ParticleEmitter, &ParticleEmitter::render_slot_> emitters_;
     std::vector<Ref<Light>> lights_;
 };
 

@@ -19,6 +19,7 @@ std::string LitVertex() {
     return std::string(kVertexInputs) + R"(
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
+uniform float u_world_uv;  // above 0: texture coordinates from world x and z
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -30,7 +31,7 @@ void main() {
     v_world = world.xyz;
     // Normals of scaled objects: the inverse transpose keeps them perpendicular.
     v_normal = normalize(transpose(inverse(mat3(model))) * a_normal);
-    v_uv = a_uv;
+    v_uv = u_world_uv > 0.0 ? world.xz * u_world_uv : a_uv;
     v_color = a_color;
     v_light_pos = u_light_view_proj * world;
     gl_Position = u_view_proj * world;
@@ -120,16 +121,84 @@ void main() {
 std::string DepthVertex() {
     return std::string(kVertexInputs) + R"(
 uniform mat4 u_light_view_proj;
+uniform float u_world_uv;
+out vec2 v_uv;
+out float v_alpha;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-    gl_Position = u_light_view_proj * model * vec4(a_position, 1.0);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_uv = u_world_uv > 0.0 ? world.xz * u_world_uv : a_uv;
+    v_alpha = a_color.a;
+    gl_Position = u_light_view_proj * world;
 }
 )";
 }
 
+// Cut-out materials drop the same texels here as in the lit pass, so their shadows have holes.
 const char* kDepthFragment = R"(
+in vec2 v_uv;
+in float v_alpha;
 out vec4 frag_color;
-void main() { frag_color = vec4(1.0); }
+uniform int u_alpha_test;
+uniform float u_alpha_cutoff;
+uniform float u_alpha;
+uniform int u_use_texture;
+uniform sampler2D u_texture;
+void main() {
+    if (u_alpha_test != 0) {
+        float a = u_alpha * v_alpha;
+        if (u_use_texture != 0) a *= texture(u_texture, v_uv).a;
+        if (a < u_alpha_cutoff) discard;
+    }
+    frag_color = vec4(1.0);
+}
+)";
+
+// Particles: one camera-facing quad per instance, its corners made from the vertex number.
+const char* kParticleVertex = R"(
+layout(location = 0) in vec4 a_center_size;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_cam_right;
+uniform vec3 u_cam_up;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+const vec2 kCorners[6] = vec2[6](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5),
+                                 vec2(-0.5, -0.5), vec2(0.5, 0.5), vec2(-0.5, 0.5));
+void main() {
+    vec2 c = kCorners[gl_VertexID];
+    vec3 world = a_center_size.xyz + (u_cam_right * c.x + u_cam_up * c.y) * a_center_size.w;
+    v_uv = c + 0.5;
+    v_color = a_color;
+    v_world = world;
+    gl_Position = u_view_proj * vec4(world, 1.0);
+}
+)";
+const char* kParticleFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+uniform int u_alpha_test;
+uniform float u_alpha_cutoff;
+uniform int u_premultiply;
+uniform vec3 u_light;  // white for unlit materials
+uniform vec3 u_fog_color;
+uniform float u_fog_start;
+uniform float u_fog_end;
+uniform vec3 u_eye;
+void main() {
+    vec4 base = u_color * v_color * texture(u_texture, v_uv);
+    if (u_alpha_test != 0 && base.a < u_alpha_cutoff) discard;
+    vec3 rgb = base.rgb * u_light;
+    float fog = clamp((distance(v_world, u_eye) - u_fog_start) / max(u_fog_end - u_fog_start, 0.001), 0.0, 1.0);
+    rgb = mix(rgb, u_fog_color, fog);
+    if (u_premultiply != 0) rgb *= base.a;
+    frag_color = vec4(rgb, base.a);
+}
 )";
 
 // Full-screen copy of the frame to the window.
@@ -190,6 +259,7 @@ const std::vector<Shaders::Program>& Shaders::All() {
     static const std::vector<Program> programs = {
         {"lit", LitVertex(), kLitFragment},
         {"depth", DepthVertex(), kDepthFragment},
+        {"particle", kParticleVertex, kParticleFragment},
         {"blit", kBlitVertex, kBlitFragment},
         {"ui", kUIVertex, kUIFragment},
     };

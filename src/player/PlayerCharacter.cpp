@@ -48,6 +48,7 @@ void PlayerCharacter::Update() {
     TheGame* game = TheGame::Get();
     if ((game && game->IsPaused()) || is_dead) return;
     ResolveAttributeEffects();
+    PrintAttributesHourly();
     if (is_dead) return;  // the attribute rules killed the character: the rest of the step stops
     if (is_action || IsMoving() || !sleep_target) StopSleep();
     if (is_sleep) {

@@ -283,6 +283,10 @@ private:
     void GiveContainer(const ItemData* container, int quantity);
     void DropAtCharacter(const ItemData* item, int quantity, float durability);
     void AddClamped(AttributeType type, float value);
+    // With --verbose, the day clock and the attribute values once per game hour.
+    void PrintAttributesHourly();
+
+    int64_t printed_hour_ = INT64_MIN;
 
     static inline Ref<PlayerCharacter> _instance;
 };

@@ -1,10 +1,16 @@
 // Survival attributes of PlayerCharacter: per-game-hour drift shifted by bonuses, the effects
 // of an empty attribute, sleep and death by lost health. The values live in PlayerData.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "actions/ActionSleep.h"
 #include "data/AttributeData.h"
 #include "data/BonusEffectData.h"
 #include "data/ItemData.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/GameApp.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
@@ -77,6 +83,15 @@ void PlayerCharacter::ResolveAttributeEffects() {
     // and die on its first frame.
     if (GetAttribute(AttributeType::Health) && pdata->GetAttributeValue(AttributeType::Health) < kDepleted)
         Kill();
+}
+
+void PlayerCharacter::PrintAttributesHourly() {
+    PlayerData* pdata = PlayerData::Get();
+    if (!Log::Verbose() || !pdata || !std::isfinite(pdata->day_time)) return;
+    const int64_t hour = int64_t{pdata->day} * 24 + static_cast<int64_t>(std::clamp(pdata->day_time, 0.f, 24.f));
+    if (hour == printed_hour_) return;
+    printed_hour_ = hour;
+    Log::Info(DayClockText(*pdata) + ": " + AttributesText(*this));
 }
 
 void PlayerCharacter::RefreshAllHealths() {

@@ -5,6 +5,7 @@
 
 #include "data/GroupData.h"
 #include "engine/core/Time.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/TheGame.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
@@ -18,6 +19,7 @@ void Firepit::Describe(Fields<Firepit>& f) {
     f.Field("fire_group", &Firepit::fire_group)
         .Field("fire_fx", &Firepit::fire_fx)
         .Field("fuel_model", &Firepit::fuel_model)
+        .Field("smoke", &Firepit::smoke)
         .Field("start_fuel", &Firepit::start_fuel)
         .Field("wood_add_fuel", &Firepit::wood_add_fuel);
 }
@@ -29,6 +31,7 @@ void Firepit::OnCreate() {
     unique_id_ = GetComponent<UniqueID>();
     if (SceneObject* fx = fire_fx.Get()) fx->SetActive(false);
     if (SceneObject* m = fuel_model.Get()) m->SetActive(false);
+    if (ParticleEmitter* s = smoke.Get()) s->Stop();
     // Hooked here, not at start: Construction.Create finishes the build before any start runs.
     if (Buildable* b = buildable_.Get()) b->onBuild.Add(this, [this] { OnFinishBuild(); });
 }
@@ -58,6 +61,12 @@ void Firepit::Update() {
     }
     is_on = fuel > 0.f;
     if (SceneObject* fx = fire_fx.Get(); fx && fx->ActiveSelf() != is_on) fx->SetActive(is_on);
+    if (ParticleEmitter* s = smoke.Get(); s && s->emitting != is_on) {
+        if (is_on)
+            s->Play();
+        else
+            s->Stop();
+    }
     const bool has_fuel = fuel > 0.f;
     if (SceneObject* m = fuel_model.Get(); m && m->ActiveSelf() != has_fuel) m->SetActive(has_fuel);
     if (Selectable* s = selectable_.Get()) {

@@ -8,6 +8,7 @@ namespace Tarnwick {
 
 class Buildable;
 class Construction;
+class ParticleEmitter;
 class GroupData;
 class Selectable;
 class UniqueID;
@@ -22,6 +23,7 @@ public:
     const GroupData* fire_group = nullptr;
     Ref<SceneObject> fire_fx;     // the flames, shown while burning
     Ref<SceneObject> fuel_model;  // the wood, shown while there is fuel
+    Ref<ParticleEmitter> smoke;   // emits while burning; its last puffs drift off after
     float start_fuel = 10.f;
     float wood_add_fuel = 2.f;
 

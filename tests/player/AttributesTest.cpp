@@ -2,6 +2,7 @@
 
 #include "actions/ActionSleep.h"
 #include "data/BonusEffectData.h"
+#include "engine/core/Log.h"
 #include "player/CharacterPack.h"
 #include "world/BonusAura.h"
 
@@ -141,6 +142,26 @@ TEST_F(Attributes, a_save_while_dead_writes_nothing) {
     ASSERT_TRUE(pc->IsDead());
     Game().Save();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(Attributes, a_verbose_run_prints_the_clock_and_the_values_at_the_start_and_each_game_hour) {
+    Data().day_time = 6.5f;
+    Game().SetGameSpeedMultiplier(150.f);  // one game hour per second
+    std::vector<std::string> lines;
+    {
+        LogCapture log;
+        Log::SetVerbose(true);
+        Seconds(0.8f);  // 6:30 to about 7:18
+        Log::SetVerbose(false);
+        for (const std::string& line : log.Lines())
+            if (line.find("Hunger") != std::string::npos) lines.push_back(line);
+    }
+    // The first frame's own minute, then the hour.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("day 1, 06:31: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("day 1, 07:00: "), std::string::npos) << lines[1];
+    auto hunger = [](const std::string& line) { return std::stof(line.substr(line.find("Hunger ") + 7)); };
+    EXPECT_NEAR(hunger(lines[0]) - hunger(lines[1]), 100.f * 29.f / 60.f, 0.5f) << "a rate of -100 an hour";
 }
 
 }  // namespace

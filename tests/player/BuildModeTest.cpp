@@ -130,5 +130,29 @@ TEST_F(BuildMode, dropping_a_kit_builds_it_ahead_at_once_with_the_kits_wear) {
     EXPECT_LT(glm::length(Vec3(record->pos) - pc->GetTransform().Position()), 0.5f);
 }
 
+// How a kit is placed by hand: build mode without a cost, and a callback that finds the new
+// construction's record to hand it the kit's wear.
+TEST_F(BuildMode, a_kit_placed_in_build_mode_costs_nothing_and_its_callback_finds_the_new_record) {
+    const int slot = Data().AddItem("fire_kit", 1, 12);
+    int calls = 0;
+    pc->CraftConstructionBuildMode(I("fire_kit")->construction_data, false, [&](Buildable* b) {
+        ++calls;
+        Data().RemoveItemAt(slot, 1);
+        auto record = Data().GetConstructed(b->GetUID());
+        ASSERT_NE(record, nullptr) << "the record exists when the callback runs";
+        record->durability = 12.f;
+    });
+    pc->OnClickFloor({-3, 0, 1});
+    EXPECT_TRUE(pc->clicked_build);
+    Seconds(3.f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Data().CountItemType("fire_kit"), 0);
+    EXPECT_EQ(Data().CountItemType("wood"), 0);
+    ASSERT_EQ(Records(), 1u);
+    auto record = Data().built_constructions->begin()->second;
+    EXPECT_NEAR(record->durability, 12.f, 0.05f) << "the kit's wear, less the game time since";
+    EXPECT_LT(glm::length(Vec3(record->pos) - Vec3(-3, 0, 1)), 1e-3f);
+}
+
 }  // namespace
 }  // namespace Tarnwick

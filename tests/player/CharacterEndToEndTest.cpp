@@ -16,6 +16,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
@@ -40,6 +41,7 @@ const Vec3 kStart(-19.f, 0.f, -7.f);
 const Vec3 kAxe(-18.f, 0.f, -9.5f);
 const Vec3 kFire(-17.f, 0.f, -5.5f);
 const Vec3 kTarget(-23.5f, 0.f, -8.f);
+const Vec3 kRock(-14.5f, 0.f, -7.5f);
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -194,6 +196,21 @@ TEST_F(CharacterEndToEnd, take_an_axe_fell_a_tree_build_a_fire_shoot_get_bitten_
     Pc()->CraftCraftable(ConstructionData::Get("campfire"));
     ASSERT_TRUE(Pc()->IsBuildMode());
     EXPECT_EQ(Data().CountItemType("wood"), wood);
+    // A tap just in front of a rock: the ghost there overlaps it and says so, and nothing is built.
+    SceneObject* rock = world->GetEngine().Content().Get<Template>("Templates/Rock")->Instantiate(
+        world->GetScene(), kRock, Math::kIdentity);
+    world->Frames(1);
+    Tap(kRock + Vec3(0.f, 0.f, 0.85f));
+    world->Frames(2);
+    Buildable* ghost = Pc()->GetCurrentBuildable();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(Pc()->clicked_build);
+    EXPECT_EQ(ghost->GetRefusal(), "blocked by " + rock->Name());
+    ASSERT_NE(ghost->GetRefusalLabel(), nullptr);
+    EXPECT_TRUE(ghost->GetRefusalLabel()->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(ghost->GetRefusalLabel()->GetText(), "blocked by " + rock->Name());
+    EXPECT_EQ(Data().CountItemType("stone"), 2);
+
     const Vec3 fire_at = kFire;
     Tap(fire_at);
     EXPECT_TRUE(Pc()->clicked_build) << Pc()->GetCurrentBuildable()->GetRefusal();

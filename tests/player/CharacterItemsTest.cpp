@@ -103,12 +103,22 @@ TEST_F(CharacterItems, eating_gives_the_bowl_back_caps_values_and_starts_timed_b
 }
 
 TEST_F(CharacterItems, the_emptied_bowl_of_a_full_inventory_is_dropped_at_the_character_not_lost) {
-    for (int slot = 0; slot < PlayerData::inventory_size - 1; ++slot) Data().AddItemAt("stone", slot, 20, 0);
-    Data().AddItemAt("stew", PlayerData::inventory_size - 1, 2, 0);
-    Data().AddItemAt("bowl", 0, 0, 0);  // nothing to top up either
-    pc->EatItem(I("stew"), PlayerData::inventory_size - 1);
-    EXPECT_EQ(Data().CountItemType("bowl"), 0);
-    EXPECT_EQ(DroppedOf("bowl"), 1);
+    // Eating and using up one unit (drinking, an action's use) both give the container back.
+    const std::pair<const char*, std::function<void(PlayerCharacter*, int)>> ways[] = {
+        {"eat", [](PlayerCharacter* c, int slot) { c->EatItem(ItemData::Get("stew"), slot); }},
+        {"use up", [](PlayerCharacter* c, int slot) { c->RemoveItem(slot); }},
+    };
+    int dropped = 0;
+    for (auto& [name, use] : ways) {
+        SCOPED_TRACE(name);
+        Data().inventory->Clear();
+        for (int slot = 0; slot < PlayerData::inventory_size - 1; ++slot) Data().AddItemAt("stone", slot, 20, 0);
+        Data().AddItemAt("stew", PlayerData::inventory_size - 1, 2, 0);
+        use(pc, PlayerData::inventory_size - 1);
+        EXPECT_EQ(Data().CountItemType("stew"), 1);
+        EXPECT_EQ(Data().CountItemType("bowl"), 0);
+        EXPECT_EQ(DroppedOf("bowl"), ++dropped);
+    }
 }
 
 TEST_F(CharacterItems, dropping_a_slot_drops_the_whole_stack_and_an_equipped_item_drops_one) {

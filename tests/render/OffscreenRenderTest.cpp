@@ -12,9 +12,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
 #include "fx/MaterialTool.h"
 #include "support/TestWorld.h"
 
@@ -196,6 +198,76 @@ TEST_F(OffscreenRenderTest, a_mesh_built_at_run_time_draws_and_draws_again_after
     Render(s);
     EXPECT_GT(At(kW / 2, kH / 2).r, 245);
     EXPECT_LT(At(kW / 2, kH / 2).g, 10);
+}
+
+TEST_F(OffscreenRenderTest, a_cut_out_caster_drops_its_holes_in_the_shadow_as_well) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    Material ground;
+    ground.color = {0.8f, 0.8f, 0.8f, 1};
+    Thing(s, PrimitiveType::Plane, &ground, {0, 0, 0}, {40, 1, 40});
+    // A frame: opaque rim, clear middle half.
+    Texture frame;
+    std::vector<uint8_t> px(16 * 16 * 4, 255);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) px[(y * 16 + x) * 4 + 3] = 0;
+    frame.SetPixels(16, 16, px);
+    Material cut;
+    cut.texture = &frame;
+    cut.double_sided = true;
+    MaterialTool::ChangeRenderMode(&cut, BlendMode::Cutout);
+    // Out of the camera's view; its shadow (x shifted by its height) spans x -2..2 in the middle.
+    Thing(s, PrimitiveType::Plane, &cut, {-6, 6, 0}, {4, 1, 4});
+    SceneObject* sun_obj = s.CreateObject("Sun");
+    sun_obj->GetTransform().SetRotation(Math::LookRotation(Math::Normalized(Vec3(1, -1, 0))));
+    sun_obj->AddComponent<Light>();
+    LookDown(s, 10, 40);
+    world.Frames(1);
+
+    Render(s);
+    // One metre is about 16 pixels across here: the rim's shadow lies 1.5 m either side.
+    const Pixel hole = At(kW / 2, kH / 2), rim_a = At(kW / 2 - 24, kH / 2), rim_b = At(kW / 2 + 24, kH / 2),
+                lit = At(kW - 8, kH / 2);
+    EXPECT_LT(rim_a.Sum() + 60, lit.Sum()) << "rim " << rim_a.Sum() << " lit " << lit.Sum();
+    EXPECT_LT(rim_b.Sum() + 60, lit.Sum()) << "rim " << rim_b.Sum() << " lit " << lit.Sum();
+    EXPECT_NEAR(hole.Sum(), lit.Sum(), 12) << "the hole casts no shadow";
+
+    // The same quad opaque shades the middle too.
+    MaterialTool::ChangeRenderMode(&cut, BlendMode::Opaque);
+    Render(s);
+    EXPECT_LT(At(kW / 2, kH / 2).Sum() + 60, lit.Sum());
+}
+
+TEST_F(OffscreenRenderTest, each_emitter_draws_all_its_particles_in_one_call) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    Material ground;
+    ground.shader = ShaderKind::Unlit;
+    ground.color = {0.1f, 0.1f, 0.1f, 1};
+    Thing(s, PrimitiveType::Plane, &ground, {0, 0, 0}, {40, 1, 40});
+    LookDown(s, 10, 40);
+    world.Frames(1);
+    Render(s);
+    const int without = renderer_->Stats().draw_calls;
+    const int dark = At(kW / 2, kH / 2).Sum();
+
+    for (float x : {-1.f, 1.f}) {
+        SceneObject* o = s.CreateObject("Puff");
+        o->GetTransform().SetPosition({x, 1, 0});
+        auto* e = o->AddComponent<ParticleEmitter>();
+        e->rate = 0;
+        e->burst = 500;
+        e->max_particles = 500;
+        e->speed = 0.5f;
+        e->spread = 180;
+        e->lifetime = 10;
+        e->size_start = e->size_end = 0.6f;
+        e->color_start = e->color_end = {1, 1, 1, 0.8f};
+    }
+    world.Frames(2);
+    Render(s);
+    EXPECT_EQ(renderer_->Stats().draw_calls, without + 2) << "1,000 particles of two emitters";
+    EXPECT_GT(At(kW / 2 - 16, kH / 2).Sum(), dark + 200) << "the particles show";
 }
 
 }  // namespace

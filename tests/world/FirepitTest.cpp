@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/GroupData.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/TheGame.h"
 #include "world/BuildWorld.h"
 #include "world/Buildable.h"
@@ -28,8 +29,9 @@ protected:
             {"Templates/Campfire.json", R"({"$type": "Template", "components": [
                 {"$type": "UniqueID"}, {"$type": "Selectable"}, {"$type": "Buildable"}, {"$type": "Construction"},
                 {"$type": "Firepit", "fire_group": "Groups/fire", "fire_fx": "Flames", "fuel_model": "Wood",
-                 "start_fuel": 3}],
-              "children": [{"name": "Flames"}, {"name": "Wood"}]})"},
+                 "smoke": "Smoke", "start_fuel": 3}],
+              "children": [{"name": "Flames"}, {"name": "Wood"},
+                {"name": "Smoke", "components": [{"$type": "ParticleEmitter", "rate": 10, "lifetime": 2}]}]})"},
             {"Templates/Shrub.json", R"({"$type": "Template", "components": [
                 {"$type": "UniqueID"}, {"$type": "Selectable"},
                 {"$type": "ItemProvider", "item": "Items/berry", "take_by_default": true,
@@ -123,6 +125,28 @@ TEST_F(FirepitTest, a_fire_carries_its_group_while_it_burns_and_goes_out_storing
     EXPECT_EQ(Data().GetUniqueID("old_fire_fire"), Firepit::StoredFuel(fire->fuel));
     world->Frames(1);
     EXPECT_TRUE(s->HasGroup(FireGroup()));
+}
+
+TEST_F(FirepitTest, a_burning_fire_smokes_and_its_last_smoke_drifts_off_after_it_goes_out) {
+    LoadCamp();
+    Firepit* fire = Fire(Construction::GetByUID("old_fire"));
+    ParticleEmitter* smoke = fire->smoke.Get();
+    ASSERT_NE(smoke, nullptr);
+    world->Seconds(1.f);
+    EXPECT_TRUE(smoke->emitting);
+    EXPECT_GE(smoke->ParticleCount(), 8u);
+
+    world->Seconds(2.5f);  // out of fuel
+    ASSERT_FALSE(fire->IsOn());
+    EXPECT_FALSE(smoke->emitting);
+    EXPECT_GT(smoke->ParticleCount(), 0u) << "the smoke in the air stays until its lifetime ends";
+    world->Seconds(2.5f);
+    EXPECT_EQ(smoke->ParticleCount(), 0u);
+
+    fire->AddFuel(fire->wood_add_fuel);
+    world->Seconds(0.5f);
+    EXPECT_TRUE(smoke->emitting);
+    EXPECT_GT(smoke->ParticleCount(), 0u);
 }
 
 TEST_F(FirepitTest, a_paused_fire_does_not_burn) {
