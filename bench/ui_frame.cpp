@@ -67,6 +67,9 @@ void BM_BuildDrawList(benchmark::State& state) {
     }
     state.counters["graphics"] = double(list.graphics);
     state.counters["triangles"] = double(list.indices.size() / 3);
+    // Slots that do not overlap share their calls: a few for all three bars, not one per element.
+    state.counters["draw_calls"] = double(list.commands.size());
+    state.SetLabel("draw calls aim: at most 8");
 }
 BENCHMARK(BM_BuildDrawList)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
 

@@ -34,11 +34,18 @@
 #include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
 #include "ui/ActionSelector.h"
+#include "ui/ActionSelectorButton.h"
+#include "ui/ActionSelectorUI.h"
+#include "ui/CategorySlot.h"
+#include "ui/CraftBar.h"
+#include "ui/CraftInfoPanel.h"
+#include "ui/CraftSubBar.h"
 #include "ui/BlackPanel.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
 #include "ui/ItemSlot.h"
 #include "ui/ReadPanel.h"
+#include "ui/StorageBar.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
 #include "world/BonusAura.h"
@@ -108,12 +115,19 @@ void RegisterGameTypes() {
     r.AddBehaviour<EquipBar>("EquipBar");
     r.AddBehaviour<TheUI>("TheUI");
     r.AddBehaviour<ActionSelector>("ActionSelector");
+    r.AddBehaviour<ActionSelectorUI>("ActionSelectorUI");
+    r.AddBehaviour<ActionSelectorButton>("ActionSelectorButton");
+    r.AddBehaviour<CategorySlot>("CategorySlot");
+    r.AddBehaviour<CraftBar>("CraftBar");
+    r.AddBehaviour<CraftSubBar>("CraftSubBar");
     r.AddBehaviour<TheGame>("TheGame");
     r.AddBehaviour<TheCamera>("TheCamera");
     r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");
+    r.AddBehaviour<StorageBar>("StorageBar", "UIPanel");
+    r.AddBehaviour<CraftInfoPanel>("CraftInfoPanel", "UIPanel");
     r.AddBehaviour<GrassMesh>("GrassMesh");
     r.AddBehaviour<GrassCircle>("GrassCircle");
     r.AddBehaviour<GrassField>("GrassField");

@@ -50,6 +50,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
     const bool offscreen = !o.screenshot.empty();
     const bool fixed_time = o.headless || offscreen;
     Screen::SetSize(o.width, o.height);
+    Screen::SetSafeAreaInsets(Vec4(o.inset_left, o.inset_bottom, o.inset_right, o.inset_top));
     Input::Reset();
 
     Window window;
@@ -65,6 +66,7 @@ int AppRunner::Run(Engine& engine, const RunOptions& o) {
             return 1;
         }
         Input::Reset();
+        Screen::SetSafeAreaInsets(Vec4(o.inset_left, o.inset_bottom, o.inset_right, o.inset_top));
         if (!offscreen) {
             std::string audio_error;
             if (!AudioDevice::OpenMixer(&audio_error)) Log::Info("no sound: " + audio_error);

@@ -17,6 +17,8 @@ struct RunOptions {
     bool watch = false;      // reload the content when its files change (F5 reloads in any run)
     std::string title = "Tarnwick";
     int width = 1280, height = 720;
+    // Pixels kept free of notches and rounded corners: left, bottom, right, top.
+    float inset_left = 0.f, inset_bottom = 0.f, inset_right = 0.f, inset_top = 0.f;
 };
 
 class AppRunner {

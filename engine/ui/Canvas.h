@@ -56,7 +56,8 @@ public:
             .Field("portrait_reference_resolution", &Canvas::portrait_reference_resolution)
             .Field("match_width_or_height", &Canvas::match_width_or_height)
             .Field("plane_distance", &Canvas::plane_distance)
-            .Field("camera", &Canvas::camera);
+            .Field("camera", &Canvas::camera)
+            .Field("on_top", &Canvas::on_top);
     }
 
     CanvasRenderMode render_mode = CanvasRenderMode::Overlay;
@@ -68,6 +69,7 @@ public:
     float match_width_or_height = 0.5f;                  // 0 width, 1 height
     float plane_distance = 1.f;                          // camera mode: distance in front of the camera
     Ref<Camera> camera;                                  // camera mode and world mode; none: the main camera
+    bool on_top = false;  // world mode: drawn over the scene instead of hiding behind what is nearer
 
     bool IsScreenSpace() const { return render_mode != CanvasRenderMode::World; }
     // A canvas below another canvas is part of that one's tree.

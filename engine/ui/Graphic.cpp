@@ -16,6 +16,12 @@ RectTransform* Graphic::Rect() const {
 
 Color Graphic::DrawColor() const {
     Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+    if (material) {
+        c.r *= material->color.r;
+        c.g *= material->color.g;
+        c.b *= material->color.b;
+        c.a *= material->color.a;
+    }
     c.a *= CanvasGroup::AlphaOf(GetSceneObject());
     return c;
 }

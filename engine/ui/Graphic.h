@@ -2,6 +2,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/render/Material.h"
 #include "engine/ui/UIMesh.h"
 #include "engine/ui/UIRect.h"
 
@@ -18,11 +19,14 @@ struct UIDrawContext {
 class Graphic : public Component {
 public:
     static void Describe(Fields<Graphic>& f) {
-        f.Field("color", &Graphic::color).Field("raycast_target", &Graphic::raycast_target);
+        f.Field("color", &Graphic::color)
+            .Field("raycast_target", &Graphic::raycast_target)
+            .Field("material", &Graphic::material);
     }
 
     Color color = Color::White();
     bool raycast_target = true;  // false: the pointer passes through it
+    const Material* material = nullptr;  // its colour multiplies the graphic's; none: plain
 
     RectTransform* Rect() const;
     // A multiplier on `color` that buttons use for their states, so content colours stay.

@@ -51,6 +51,17 @@ void OrientationLayout::DriveLayout(Canvas& canvas) {
         captured_ = true;
     }
     Apply(*r, canvas.IsPortrait() ? portrait : landscape_);
+    GridLayout* grid = GetComponent<GridLayout>();
+    if (!grid || portrait_grid.cell_size == Vec2(0.f)) return;
+    if (!grid_captured_) {
+        landscape_grid_ = {grid->cell_size, grid->spacing, grid->constraint, grid->constraint_count};
+        grid_captured_ = true;
+    }
+    const GridSettings& g = canvas.IsPortrait() ? portrait_grid : landscape_grid_;
+    grid->cell_size = g.cell_size;
+    grid->spacing = g.spacing;
+    grid->constraint = g.constraint;
+    grid->constraint_count = g.constraint_count;
 }
 
 }  // namespace Tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/ui/GridLayout.h"
 #include "engine/ui/LayoutDriver.h"
 
 namespace Tarnwick {
@@ -32,13 +33,31 @@ struct RectSettings {
     Vec2 pivot{0.5f, 0.5f};
 };
 
+// Grid settings for one orientation; a zero cell size leaves the grid as it is.
+struct GridSettings {
+    static void Describe(Fields<GridSettings>& f) {
+        f.Field("cell_size", &GridSettings::cell_size)
+            .Field("spacing", &GridSettings::spacing)
+            .Field("constraint", &GridSettings::constraint)
+            .Field("constraint_count", &GridSettings::constraint_count);
+    }
+    Vec2 cell_size{0.f};
+    Vec2 spacing{0.f};
+    GridConstraint constraint = GridConstraint::Flexible;
+    int constraint_count = 2;
+};
+
 // Gives its rectangle the `portrait` settings while the canvas is taller than wide, and the
-// rectangle's own (landscape) settings otherwise.
+// rectangle's own (landscape) settings otherwise; with `portrait_grid`, the grid layout on the
+// same object (listed after this component) changes its cells and columns the same way.
 class OrientationLayout : public Component, public LayoutDriver {
 public:
-    static void Describe(Fields<OrientationLayout>& f) { f.Field("portrait", &OrientationLayout::portrait); }
+    static void Describe(Fields<OrientationLayout>& f) {
+        f.Field("portrait", &OrientationLayout::portrait).Field("portrait_grid", &OrientationLayout::portrait_grid);
+    }
 
     RectSettings portrait;
+    GridSettings portrait_grid;
 
     void DriveLayout(Canvas& canvas) override;
 
@@ -47,7 +66,9 @@ protected:
 
 private:
     RectSettings landscape_;
+    GridSettings landscape_grid_;
     bool captured_ = false;
+    bool grid_captured_ = false;
 };
 
 }  // namespace Tarnwick

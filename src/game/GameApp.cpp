@@ -39,6 +39,9 @@ std::string GameUsage() {
            "  --verbose             print what happens, and the day and time at exit\n"
            "  --screenshot FILE     render offscreen and write the last frame as PNG (see --frames)\n"
            "  --script FILE         replay timed input events from FILE (format in the README)\n"
+           "  --size WxH            window or screenshot size in pixels (default 1280x720)\n"
+           "  --safe-area L,T,R,B   simulate a phone's notch and rounded corners: pixels kept\n"
+           "                        free at the left, top, right and bottom edges\n"
            "  --stats               print draw calls and triangles of the rendered frames\n"
            "  --watch               reload the content when a file of it changes (F5 reloads in any run)\n"
            "  --dump-state FILE     at exit, write the player record as JSON (as tarnwick-save dump)\n"
@@ -103,6 +106,32 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, st
             if (!value(out.script)) return false;
         } else if (a == "--dump-state") {
             if (!value(out.dump_state)) return false;
+        } else if (a == "--size") {
+            std::string text;
+            if (!value(text)) return false;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT from 16 to 8192, not '" + text + "'";
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else if (a == "--safe-area") {
+            std::string text;
+            if (!value(text)) return false;
+            int l = 0, t = 0, r = 0, b = 0;
+            char rest = 0;
+            if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &l, &t, &r, &b, &rest) != 4 || l < 0 || t < 0 ||
+                r < 0 || b < 0 || l > 4096 || t > 4096 || r > 4096 || b > 4096) {
+                error = "--safe-area needs LEFT,TOP,RIGHT,BOTTOM pixels from 0 to 4096, not '" + text + "'";
+                return false;
+            }
+            out.safe_left = l;
+            out.safe_top = t;
+            out.safe_right = r;
+            out.safe_bottom = b;
         } else if (a == "--stats") {
             out.stats = true;
         } else if (a == "--watch") {
@@ -255,6 +284,13 @@ int RunGame(const GameOptions& options) {
     run.script = options.script;
     run.stats = options.stats;
     run.watch = options.watch;
+    run.width = options.width;
+    run.height = options.height;
+    // Insets that would leave no screen are trimmed by the screen's own safe area.
+    run.inset_left = static_cast<float>(options.safe_left);
+    run.inset_top = static_cast<float>(options.safe_top);
+    run.inset_right = static_cast<float>(options.safe_right);
+    run.inset_bottom = static_cast<float>(options.safe_bottom);
 
     if (auto* project = engine.Content().Get<ProjectSettings>("Project")) run.title = project->title;
     if (int code = AppRunner::Run(engine, run); code != 0) return code;

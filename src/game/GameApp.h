@@ -23,6 +23,9 @@ struct GameOptions {
     bool stats = false;      // --stats
     bool watch = false;      // --watch
     std::string dump_state;  // --dump-state FILE: the player record as JSON at exit
+    int width = 1280, height = 720;  // --size WxH: the window (or offscreen picture) in pixels
+    // --safe-area L,T,R,B: pixels a phone's notch and rounded corners take from each edge.
+    int safe_left = 0, safe_top = 0, safe_right = 0, safe_bottom = 0;
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "game/TheGame.h"
 #include "player/PlayerControlsMouse.h"
+#include "ui/TheUI.h"
 
 namespace Tarnwick {
 
@@ -24,7 +25,14 @@ void JoystickMobile::Update() {
     if (CanvasGroup* group = canvas.Get())
         group->alpha = Math::MoveTowards(group->alpha, active ? 1.f : 0.f, kFadeSpeed * Time::DeltaTime());
     if (!controls) return;
-    if (RectTransform* r = rect.Get()) r->PlacePivotAtScreenPoint(controls->GetJoystickPos());
+    if (RectTransform* r = rect.Get()) {
+        // The stick's anchors sit at the canvas centre, where canvas positions start.
+        if (TheUI* ui = TheUI::Get()) {
+            r->anchored_position = ui->ScreenPointToCanvasPos(controls->GetJoystickPos());
+        } else {
+            r->PlacePivotAtScreenPoint(controls->GetJoystickPos());
+        }
+    }
     if (RectTransform* p = pin.Get()) p->anchored_position = controls->GetJoystickDir() * kPinTravel;
 }
 

@@ -1,6 +1,7 @@
 #include "player/PlayerControls.h"
 
 #include "engine/input/Input.h"
+#include "ui/CraftBar.h"
 
 namespace Tarnwick {
 
@@ -27,6 +28,8 @@ void PlayerControls::Update() {
 
     press_action = Input::GetKeyDown(action_key1) || Input::GetKeyDown(action_key2);
     press_attack = Input::GetKeyDown(attack_key1) || Input::GetKeyDown(attack_key2);
+    if (press_action || press_attack)
+        if (CraftBar* bar = CraftBar::Get()) bar->CancelSubSelection();
 }
 
 }  // namespace Tarnwick

@@ -11,6 +11,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "game/TheCamera.h"
 #include "game/TheGame.h"
+#include "ui/CraftBar.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
 #include "world/Selectable.h"
@@ -215,6 +216,7 @@ Selectable* PlayerControlsMouse::GetNearestRaycastList(const Vec3& pos) const {
 void PlayerControlsMouse::OnMouseClick() {
     if (IsMouseOverUI()) return;
     MobileCheckRaycast();
+    if (CraftBar* bar = CraftBar::Get()) bar->CancelSubSelection();
     Selectable* s = GetNearestRaycastList(floor_pos);
     if (s) {
         // Handles, since a handler may destroy the object before the next one runs.

@@ -89,7 +89,7 @@ void Selectable::Use(PlayerCharacter* character, const Vec3& pos) {
     } else if (automatic && automatic->CanDoAction(character, this)) {
         automatic->DoAction(character, this);
     } else if (!actions.empty()) {
-        if (ActionSelector* selector = ActionSelector::Get()) selector->Show(this, character, pos);
+        if (ActionSelector* selector = ActionSelector::Get()) selector->Show(character, this, pos);
     }
     onUse(character);
 }

@@ -20,6 +20,10 @@
 #include "state/SaveFormat.h"
 #include "state/SaveSystem.h"
 #include "support/TestWorld.h"
+#include "engine/ui/Canvas.h"
+#include "ui/EquipBar.h"
+#include "ui/InventoryBar.h"
+#include "ui/StorageBar.h"
 #include "world/Construction.h"
 #include "world/Item.h"
 #include "world/Plant.h"
@@ -74,6 +78,46 @@ void Tap(SoakRun& s, int id, int hold_frames) {
     auto p = s.AnyPoint();
     Input::TouchDown(id, {p.x, p.y});
     s.Later(hold_frames, [id] { Input::TouchUp(id); });
+}
+
+// A tap or a click on a square of one of the slot bars, where a player's finger would land.
+void TapSlot(SoakRun& s) {
+    SlotBar* bars[] = {InventoryBar::Get(), EquipBar::Get(), StorageBar::Get()};
+    SlotBar* bar = bars[s.Int(0, 2)];
+    if (!bar || bar->slots.empty()) return;
+    ItemSlot* slot = bar->GetSlot(s.Int(0, static_cast<int>(bar->slots.size()) - 1));
+    RectTransform* rect = slot ? slot->GetRect() : nullptr;
+    Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!canvas) return;
+    Vec2 local(canvas->GetTransform().WorldToLocal() * Vec4(rect->WorldCenter(), 1.f));
+    Vec2 p(0.f);
+    if (!canvas->CanvasToScreen(local, p)) return;
+    int button = s.Int(0, 3) == 0 ? 1 : 0;
+    int hold = s.Int(0, 5) == 0 ? s.Int(30, 40) : s.Int(1, 4);
+    if (s.Int(0, 1)) {
+        Input::TouchDown(3, p);
+        s.Later(hold, [] { Input::TouchUp(3); });
+    } else {
+        Input::SetPointer(p);
+        Input::SetMouseButton(button, true);
+        s.Later(hold, [button] { Input::SetMouseButton(button, false); });
+    }
+}
+
+// Opens the storage panel on a box of the record, a box id no record has, or none.
+void OpenBox(SoakRun& s) {
+    StorageBar* bar = StorageBar::Get();
+    PlayerData* pdata = PlayerData::Get();
+    if (!bar || !pdata) return;
+    std::string uid;
+    if (pdata->stored_items && !pdata->stored_items->Empty() && s.Int(0, 1)) {
+        int pick = s.Int(0, pdata->stored_items->Count() - 1);
+        for (auto& [key, box] : *pdata->stored_items)
+            if (pick-- == 0) uid = key;
+    } else if (s.Int(0, 2)) {
+        uid = "soak_box";
+    }
+    bar->ShowStorage(uid, s.Int(-2, 14));
 }
 
 void Drag(SoakRun& s, int id) {
@@ -278,6 +322,8 @@ const std::vector<SoakRun::Action>& SoakRun::Table() {
         {"mouse drag", 5, MouseDrag},
         {"key", 12, PressKey},
         {"wheel", 6, [](SoakRun& s) { Input::AddScroll({0.f, s.Float(-20.f, 20.f)}); }},
+        {"bar click", 14, TapSlot},
+        {"open a box", 1, OpenBox},
         {"take", 6, TakeItem},
         {"drop", 4, DropItem},
         {"give", 4, GiveItem},

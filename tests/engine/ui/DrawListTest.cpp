@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 #include "support/TestWorld.h"
 #include "support/UITestKit.h"
@@ -44,6 +45,31 @@ TEST_F(DrawListTest, canvases_draw_in_sort_order_and_invisible_graphics_add_noth
     list.Build(world.GetScene());
     EXPECT_EQ(list.graphics, 3u);
     EXPECT_NEAR(list.vertices[4].color.a, 0.25f, 1e-6f);  // drawn between the other two
+}
+
+TEST_F(DrawListTest, elements_apart_share_a_call_per_texture_and_overlapping_ones_keep_their_order) {
+    // A bar of ten squares, each a frame with a count label on it.
+    for (int i = 0; i < 10; ++i) {
+        Image* frame = ui.MakeImage("slot", nullptr, Vec2(-500.f + 110.f * i, 0.f), Vec2(100.f));
+        auto* label = world.GetScene().CreateObject("count", &frame->GetSceneObject())->AddComponent<Text>();
+        label->text = std::to_string(i + 2);
+        label->GetComponent<RectTransform>()->size_delta = Vec2(100.f);
+    }
+    list.Build(world.GetScene());
+    EXPECT_EQ(list.graphics, 20u);
+    ASSERT_EQ(list.commands.size(), 2u) << "frames in one call, labels in another";
+    EXPECT_EQ(list.commands[0].kind, UITextureKind::None);
+    EXPECT_EQ(list.commands[0].index_count, 60u);
+
+    // A plain panel over the first labels must come after them, not join the frames' call.
+    Image* cover = ui.MakeImage("cover", nullptr, Vec2(-450.f, 0.f), Vec2(260.f, 60.f));
+    cover->color = Color{1.f, 0.f, 0.f, 1.f};
+    list.Build(world.GetScene());
+    ASSERT_EQ(list.commands.size(), 3u);
+    EXPECT_EQ(list.commands[2].kind, UITextureKind::None);
+    EXPECT_EQ(list.commands[2].index_count, 6u);
+    uint32_t first = list.indices[list.commands[2].first_index];
+    EXPECT_EQ(list.vertices[first].color.g, 0.f) << "the last call draws the cover";
 }
 
 TEST_F(DrawListTest, a_camera_canvas_lands_on_the_same_pixels_as_an_overlay_one) {
