@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/FileOps.h"
 
 namespace Tarnwick {
 namespace fs = std::filesystem;
@@ -24,6 +25,7 @@ struct PlatformState {
     fs::path data_dir = Platform::DefaultDataDir();
     std::string refusal;
     Platform::WriteFault write_fault;
+    std::shared_ptr<FileOps> file_ops;
 };
 PlatformState& State() {
     return Engine::CurrentService<PlatformState>();
@@ -66,6 +68,15 @@ void Platform::SetWriteFault(WriteFault fault) {
     WriteFaultSlot() = std::move(fault);
 }
 
+void Platform::SetFileOps(std::shared_ptr<FileOps> ops) {
+    State().file_ops = std::move(ops);
+}
+
+FileOps& Platform::Files() {
+    auto& ops = State().file_ops;
+    return ops ? *ops : FileOps::System();
+}
+
 bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
@@ -75,13 +86,26 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
         if (error) *error = path.string() + ": " + RefusalSlot();
         return false;
     }
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    FileOps& files = Files();
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        if (!files.MakeFolders(path.parent_path(), ec)) {
+            if (error) *error = "cannot make the folder of " + path.string() + ": " + ec.message();
+            return false;
+        }
+    }
     static std::atomic<unsigned> serial{0};
     fs::path tmp = path;
     tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    // Every way out after the temporary file exists removes it, keeping errno for the message.
+    auto drop_tmp = [&](bool close_fd, int fd) {
+        int saved = errno;
+        if (close_fd) files.Close(fd);
+        files.Unlink(tmp.c_str());
+        errno = saved;
+    };
     // O_EXCL: a name left by another writer is never reused or truncated.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create");
     size_t written = 0;
     while (written < bytes.size()) {
@@ -90,43 +114,43 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
         if (WriteFaultSlot() && !WriteFaultSlot()(path, written)) {
             errno = ENOSPC;
         } else {
-            n = ::write(fd, bytes.data() + written, chunk);
+            n = files.Write(fd, bytes.data() + written, chunk);
+            // Nothing written for a non-empty chunk would repeat for ever: taken as a full disk.
+            if (n == 0) {
+                n = -1;
+                errno = ENOSPC;
+            }
         }
         if (n < 0) {
             if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = saved;
+            drop_tmp(true, fd);
             return fail("cannot write");
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = saved;
+    if (files.Sync(fd) != 0) {
+        drop_tmp(true, fd);
         return fail("cannot sync");
     }
-    if (::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
+    if (files.Close(fd) != 0) {
+        drop_tmp(false, fd);
         return fail("cannot close");
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
+    if (files.Rename(tmp.c_str(), path.c_str()) != 0) {
+        drop_tmp(false, fd);
         return fail("cannot replace");
     }
-    // Make the rename itself durable.
+    // Makes the rename itself durable. A folder that cannot be opened or does not take a sync
+    // (some file systems) is let be; an I/O error means the new name may not survive a crash.
     if (path.has_parent_path()) {
-        int dfd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int dfd = files.Open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
+            int synced = files.Sync(dfd);
+            int saved = errno;
+            files.Close(dfd);
+            errno = saved;
+            if (synced != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+                return fail("cannot sync the folder of");
         }
     }
     return true;

@@ -2,9 +2,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Tarnwick {
+
+class FileOps;
 
 // Where the game keeps what it writes: $XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick,
 // unless overridden (--data-dir). Each engine run keeps its own.
@@ -26,6 +29,11 @@ public:
     // already written; false makes that write fail as on a full disk. Empty: no faults.
     using WriteFault = std::function<bool(const std::filesystem::path& path, size_t written)>;
     static void SetWriteFault(WriteFault fault);
+
+    // The file calls WriteFileAtomic makes, for this engine run (empty: the system's). Tests
+    // install one that fails at a chosen call: open, write, sync, close, rename, folder.
+    static void SetFileOps(std::shared_ptr<FileOps> ops);
+    static FileOps& Files();
 
     // Makes every later WriteFileAtomic fail with this reason (empty: writes allowed again): a
     // game whose data folder another copy holds plays without saving.

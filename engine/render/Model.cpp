@@ -160,13 +160,9 @@ bool UriWrite(std::string* err, const std::string&, const std::vector<unsigned c
 bool DecodeImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
                  const unsigned char* bytes, int size, void*) {
     int w = 0, h = 0, n = 0;
-    if (size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n)) {
-        if (err) *err += "a model's picture cannot be decoded\n";
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-        if (err) *err += "a model's picture is " + std::to_string(w) + " x " + std::to_string(h) +
-                         ", above 8192 x 8192\n";
+    std::string why;
+    if (size <= 0 || !Texture::Inspect(bytes, size_t(size), 8192, w, h, why)) {
+        if (err) *err += "a model's picture cannot be decoded: " + why + "\n";
         return false;
     }
     unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &n, 4);

@@ -30,12 +30,43 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     version_ = ++g_versions;  // unique across textures, like mesh versions
 }
 
-bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
+bool Texture::Inspect(const uint8_t* bytes, size_t size, int max_side, int& width, int& height,
+                      std::string& error) {
+    width = height = 0;
     if (size == 0 || size > INT_MAX) {
         error = "empty or too large image";
         return false;
     }
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = size >= 8 && std::memcmp(bytes, kPng, 8) == 0;
+    const bool jpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) {
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    int n = 0;
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &n)) {
+        error = std::string("cannot decode the image: ") +
+                (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        width = height = 0;
+        return false;
+    }
+    // Sides and area: a picture of the largest area takes 256 MiB once decoded.
+    constexpr size_t kLargestArea = size_t(1) << 26;
+    if (width <= 0 || height <= 0 || width > max_side || height > max_side ||
+        size_t(width) * size_t(height) > kLargestArea) {
+        error = "image size " + std::to_string(width) + " x " + std::to_string(height) + " out of range (at most " +
+                std::to_string(max_side) + " a side and 64 million pixels)";
+        width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
     int w = 0, h = 0, n = 0;
+    // The size is checked before decoding, so that a small file cannot make a huge picture.
+    if (!Inspect(bytes, size, 16384, w, h, error)) return false;
     // Rows are turned here rather than with stb's flip switch: that switch is global, and the
     // glTF loader decodes its pictures through the same library expecting them top-down.
     unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);

@@ -22,6 +22,11 @@ public:
 
     // Decodes PNG or JPEG bytes; false with a message when they are not an image.
     bool Decode(const uint8_t* bytes, size_t size, std::string& error);
+    // Reads the size of PNG or JPEG bytes without decoding a pixel: false with a message for
+    // other bytes (the decoding library takes many more formats, some with no signature at all,
+    // so that damaged bytes could pass as a picture) and for a side above `max_side`.
+    static bool Inspect(const uint8_t* bytes, size_t size, int max_side, int& width, int& height,
+                        std::string& error);
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
     // Content loader for ".png" and ".jpg".
     static std::unique_ptr<Texture> LoadFile(const std::string& path, std::string bytes, ReadContext& ctx);

@@ -30,6 +30,7 @@
 #include "world/Item.h"
 #include "world/Projectile.h"
 #include "world/Selectable.h"
+#include "ui/InventoryBar.h"
 
 namespace Tarnwick {
 namespace {
@@ -212,7 +213,11 @@ TEST_F(CharacterEndToEnd, take_an_axe_fell_a_tree_build_a_fire_shoot_get_bitten_
     EXPECT_EQ(Data().CountItemType("stone"), 2);
 
     const Vec3 fire_at = kFire;
+    // The fire site is seen at the screen's bottom edge, under the inventory bar, which would
+    // take the tap: the bar steps aside for this one.
+    if (InventoryBar* bar = InventoryBar::Get()) bar->GetSceneObject().SetActive(false);
     Tap(fire_at);
+    if (InventoryBar* bar = InventoryBar::Get()) bar->GetSceneObject().SetActive(true);
     EXPECT_TRUE(Pc()->clicked_build) << Pc()->GetCurrentBuildable()->GetRefusal();
     EXPECT_EQ(Data().CountItemType("wood"), wood);
     ASSERT_TRUE(RunUntil([&] { return !Pc()->GetCurrentBuildable(); }, 8.f));

@@ -1,7 +1,12 @@
 #include "SoakRun.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "creatures/Animal.h"
@@ -13,6 +18,12 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/SceneNav.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
@@ -35,6 +46,9 @@ namespace Tarnwick {
 
 namespace {
 constexpr int kWidth = 1280, kHeight = 720;
+// A drawn soak renders small: the software renderer's cost grows with the pixels, and the draw
+// paths are the same at any size (input still spans the full screen).
+constexpr int kDrawWidth = 320, kDrawHeight = 180;
 
 // Steps while its object lives; a step after the object or the probe was destroyed is the fault
 // the soak looks for.
@@ -58,6 +72,21 @@ protected:
 private:
     uint64_t destroying_since_ = 0;
 };
+
+// Keeps every library loaded so far mapped until the process ends. The graphics driver is
+// unloaded at exit otherwise, and the leak checker could then not name the library of its own
+// leaks, which tests/soak/lsan.supp suppresses by library name.
+void KeepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 const bool registered = [] {
     TypeRegistry::Get().AddComponent<SoakProbe>("SoakProbe");
@@ -352,8 +381,16 @@ SoakRun::SoakRun(SoakOptions options) : options_(options) {
     engine_ = std::make_unique<Engine>(config);
 }
 
+// The offscreen window and renderers of a rendered soak.
+struct SoakRun::Display {
+    Window window;
+    GLRenderer renderer;
+    UIRenderer ui;
+};
+
 SoakRun::~SoakRun() {
     engine_.reset();
+    display_.reset();
     PlayerData::player_data.reset();
     SaveSystem::Reset();
 }
@@ -473,7 +510,33 @@ void SoakRun::Check(const char* when) {
                     Item::GetAll().size());
 }
 
+// Draws the current frame as the game does; false when a frame cannot be drawn.
+bool SoakRun::Draw() {
+    Display& d = *display_;
+    if (!d.window.PollEvents()) return false;
+    Scene& scene = engine_->CurrentScene();
+    const int w = d.window.PixelWidth(), h = d.window.PixelHeight();
+    RenderWorld& world = scene.GetSystem<RenderWorld>();
+    if (Camera* cam = scene.FindComponent<Camera>()) d.renderer.Render(world, *cam, w, h);
+    else d.renderer.Clear(world.sky_color, w, h);
+    d.ui.Render(scene, w, h);
+    d.renderer.Present(w, h);
+    d.window.Swap();
+    return true;
+}
+
 int SoakRun::Run() {
+    if (options_.render) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        display_ = std::make_unique<Display>();
+        std::string error;
+        if (!display_->window.Open("soak", kDrawWidth, kDrawHeight, false, error) || !display_->renderer.Init(error) ||
+            !display_->ui.Init(error)) {
+            std::fprintf(stderr, "soak: cannot render: %s\n", error.c_str());
+            return 1;
+        }
+        KeepLibrariesLoaded();
+    }
     SoakProbe::fault.clear();
     PlayerData::player_data.reset();
     SaveSystem::Reset();
@@ -493,10 +556,17 @@ int SoakRun::Run() {
     int total_weight = 0;
     for (const Action& a : Table()) total_weight += a.weight;
 
-    double hours_done = 0;
+    hours_done_ = 0;
     float last_time = -1.f;
     int last_day = 0;
-    while (!failed_ && hours_done < options_.hours) {
+    const auto started = std::chrono::steady_clock::now();
+    auto out_of_time = [&] {
+        return options_.minutes > 0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >=
+                   options_.minutes * 60;
+    };
+    while (!failed_ && hours_done_ < options_.hours &&
+           (options_.frames == 0 || engine_->FrameCount() < options_.frames) && !out_of_time()) {
         if (TheGame* game = TheGame::Get(); game && game->speed_multiplier != options_.speed)
             game->SetGameSpeedMultiplier(options_.speed);
         while (!pending_.empty() && pending_.front().frame <= engine_->FrameCount()) {
@@ -518,6 +588,7 @@ int SoakRun::Run() {
             }
         }
         engine_->Frame();
+        if (display_ && !Draw()) Fail("the window closed");
         if (!SoakProbe::fault.empty()) Fail(SoakProbe::fault);
         if (!scene_loaded.empty()) Check("after loading the scene");
         PlayerData* pdata = PlayerData::Get();
@@ -525,13 +596,20 @@ int SoakRun::Run() {
         if (last_time >= 0.f) {
             double step = (pdata->day - last_day) * 24.0 + (pdata->day_time - last_time);
             // A load or a restart can put the clock back; only forward time counts.
-            if (step > 0 && step < 24) hours_done += step;
+            if (step > 0 && step < 24) hours_done_ += step;
             if (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day) Check("on the hour");
         }
         last_time = pdata->day_time;
         last_day = pdata->day;
     }
     engine_->on_scene_loaded = nullptr;
+    if (display_ && !options_.screenshot.empty()) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = display_->renderer.ReadPixels(w, h);
+        std::string error;
+        if (!Screenshot::WritePng(options_.screenshot, w, h, px, error))
+            std::fprintf(stderr, "soak: %s\n", error.c_str());
+    }
     if (failed_) {
         std::fprintf(stderr, "soak: FAILED with --seed %llu at frame %llu (last action: %s): %s\n",
                      static_cast<unsigned long long>(options_.seed),

@@ -17,6 +17,12 @@ struct SoakOptions {
     double hours = 48;     // game hours to run
     float speed = 1.f;     // game speed multiplier (more game time per frame)
     bool verbose = false;  // prints each invariant check
+    uint64_t frames = 0;   // stops after this many frames (0: only the game hours count)
+    double minutes = 0;    // stops after this much wall-clock time (0: no limit)
+    // Draws every frame offscreen (Mesa's software renderer), so that the draw paths run too;
+    // `screenshot` names a PNG of the last frame.
+    bool render = false;
+    std::string screenshot;
 };
 
 // A headless game of the default content played by a random hand: input anywhere on the screen
@@ -33,6 +39,7 @@ public:
 
     uint64_t Frames() const;
     int Checks() const { return checks_; }
+    double HoursPlayed() const { return hours_done_; }
     int ActionsDone() const { return actions_done_; }
 
     // One row of the table: a name for the failure message, a weight, and what it does.
@@ -64,6 +71,9 @@ private:
     SoakOptions options_;
     std::unique_ptr<TempDir> data_;
     std::unique_ptr<Engine> engine_;
+    struct Display;
+    std::unique_ptr<Display> display_;
+    bool Draw();
     struct Pending {
         uint64_t frame;
         std::function<void()> fn;
@@ -71,6 +81,7 @@ private:
     std::deque<Pending> pending_;
     std::string last_action_ = "(none)";
     int checks_ = 0;
+    double hours_done_ = 0;
     int actions_done_ = 0;
     bool failed_ = false;
     std::string failure_;
