@@ -1,5 +1,8 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ContentStore.h"
@@ -17,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -45,6 +49,8 @@ void RegisterEngineTypes() {
     r.AddAsset<ProjectSettings>("ProjectSettings");
     r.AddAsset<Material>("Material");
     r.AddAsset<Sprite>("Sprite");
+    r.AddAsset<AnimationClip>("AnimationClip");
+    r.AddAsset<AnimatorController>("AnimatorController");
     // Files of other kinds, by extension
     ContentStore::RegisterFileKind(".png", Texture::LoadFile);
     ContentStore::RegisterFileKind(".jpg", Texture::LoadFile);
@@ -59,11 +65,13 @@ void RegisterEngineTypes() {
     r.AddComponent<Camera>("Camera");
     r.AddComponent<MeshFilter>("MeshFilter");
     r.AddComponent<MeshRenderer>("MeshRenderer");
+    r.AddComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer", "MeshRenderer");
     r.AddComponent<SpriteRenderer>("SpriteRenderer");
     r.AddComponent<ParticleEmitter>("ParticleEmitter");
     r.AddComponent<Light>("Light");
     r.AddComponent<SceneLighting>("SceneLighting");
     r.AddComponent<AudioSource>("AudioSource");
+    r.AddComponent<Animator>("Animator");
     r.AddComponent<BoxCollider>("BoxCollider");
     r.AddComponent<SphereCollider>("SphereCollider");
     r.AddComponent<CapsuleCollider>("CapsuleCollider");

@@ -1,8 +1,30 @@
 #include "GameTypes.h"
 
 #include "actions/AAction.h"
-#include "actions/MAction.h"
+#include "actions/ActionAddFuel.h"
+#include "actions/ActionAttack.h"
+#include "actions/ActionBuild.h"
+#include "actions/ActionCook.h"
+#include "actions/ActionCut.h"
+#include "actions/ActionCutPlant.h"
+#include "actions/ActionDestroy.h"
+#include "actions/ActionDig.h"
+#include "actions/ActionDigAuto.h"
+#include "actions/ActionDrinkPond.h"
+#include "actions/ActionDrop.h"
+#include "actions/ActionEat.h"
+#include "actions/ActionEquip.h"
+#include "actions/ActionFill.h"
+#include "actions/ActionFillProvider.h"
+#include "actions/ActionFish.h"
+#include "actions/ActionHarvest.h"
+#include "actions/ActionPlant.h"
+#include "actions/ActionRead.h"
 #include "actions/ActionSleep.h"
+#include "actions/ActionSplit.h"
+#include "actions/ActionTake.h"
+#include "actions/ActionWaterPlant.h"
+#include "actions/MAction.h"
 #include "actions/SAction.h"
 #include "creatures/Animal.h"
 #include "creatures/AnimalAnim.h"
@@ -30,6 +52,10 @@
 #include "game/TheRender.h"
 #include "player/JoystickMobile.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerCharacterAnim.h"
+#include "player/PlayerCharacterEquip.h"
+#include "world/EquipAttach.h"
+#include "world/EquipItem.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerControlsMouse.h"
 #include "state/UniqueID.h"
@@ -82,7 +108,29 @@ void RegisterGameTypes() {
     r.AddAsset<SAction>("SAction");
     r.AddAsset<MAction>("MAction", "SAction");
     r.AddAsset<AAction>("AAction", "SAction");
+    r.AddAsset<ActionAddFuel>("ActionAddFuel", "MAction");
+    r.AddAsset<ActionAttack>("ActionAttack", "SAction");
+    r.AddAsset<ActionBuild>("ActionBuild", "SAction");
+    r.AddAsset<ActionCook>("ActionCook", "MAction");
+    r.AddAsset<ActionCut>("ActionCut", "MAction");
+    r.AddAsset<ActionCutPlant>("ActionCutPlant", "AAction");
+    r.AddAsset<ActionDestroy>("ActionDestroy", "AAction");
+    r.AddAsset<ActionDig>("ActionDig", "SAction");
+    r.AddAsset<ActionDigAuto>("ActionDigAuto", "AAction");
+    r.AddAsset<ActionDrinkPond>("ActionDrinkPond", "SAction");
+    r.AddAsset<ActionDrop>("ActionDrop", "SAction");
+    r.AddAsset<ActionEat>("ActionEat", "SAction");
+    r.AddAsset<ActionEquip>("ActionEquip", "SAction");
+    r.AddAsset<ActionFill>("ActionFill", "MAction");
+    r.AddAsset<ActionFillProvider>("ActionFillProvider", "MAction");
+    r.AddAsset<ActionFish>("ActionFish", "SAction");
+    r.AddAsset<ActionHarvest>("ActionHarvest", "AAction");
+    r.AddAsset<ActionPlant>("ActionPlant", "SAction");
+    r.AddAsset<ActionRead>("ActionRead", "SAction");
     r.AddAsset<ActionSleep>("ActionSleep", "SAction");
+    r.AddAsset<ActionSplit>("ActionSplit", "SAction");
+    r.AddAsset<ActionTake>("ActionTake", "SAction");
+    r.AddAsset<ActionWaterPlant>("ActionWaterPlant", "AAction");
 
     // Components
     r.AddBehaviour<TheData>("TheData");
@@ -123,6 +171,10 @@ void RegisterGameTypes() {
     r.AddBehaviour<TheGame>("TheGame");
     r.AddBehaviour<TheCamera>("TheCamera");
     r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
+    r.AddBehaviour<PlayerCharacterAnim>("PlayerCharacterAnim");
+    r.AddBehaviour<PlayerCharacterEquip>("PlayerCharacterEquip");
+    r.AddBehaviour<EquipItem>("EquipItem");
+    r.AddBehaviour<EquipAttach>("EquipAttach");
     r.AddBehaviour<UIPanel>("UIPanel");
     r.AddBehaviour<BlackPanel>("BlackPanel", "UIPanel");
     r.AddBehaviour<ReadPanel>("ReadPanel", "UIPanel");

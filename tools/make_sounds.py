@@ -118,7 +118,15 @@ def music(root):
     write(os.path.join(root, "Music", "meadow.wav"), track)
 
 
+def footsteps(root):
+    # A footstep on grass: a soft, low thud with a brush of noise. Made last, so that the random
+    # draws of the sounds above stay as they were.
+    write(os.path.join(root, "Sounds", "footstep.wav"),
+          mix(noise(0.12, attack=0.004, decay=0.03, lowpass=0.25), tone(85, 0.12, attack=0.003, decay=0.04)))
+
+
 if __name__ == "__main__":
     root = sys.argv[1] if len(sys.argv) > 1 else "content"
     effects(root)
     music(root)
+    footsteps(root)

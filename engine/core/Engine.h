@@ -27,7 +27,8 @@ struct EngineConfig {
 
 // Owns the content, the current scene and the frame loop. One frame runs, in order:
 // starts, physics steps (each: components, then systems), frame steps, timed routines,
-// late steps, end-of-frame destruction, then a requested scene change.
+// animation (the systems' step before the late step), late steps, end-of-frame destruction,
+// then a requested scene change.
 class Engine {
 public:
     explicit Engine(EngineConfig config);

@@ -127,6 +127,7 @@ void Scene::RunUpdate() {
 }
 
 void Scene::RunLateUpdate() {
+    for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->BeforeLateStep();
     late_list_.Run(attach_seq_ + 1, [](Component* c) {
         c->LateUpdate();
         return (c->steps_ & Component::kLateStep) != 0;

@@ -17,6 +17,9 @@ public:
     virtual void FrameStart() {}
     // After every component's physics step: advance the simulation by dt. Default: nothing.
     virtual void FixedStep(float dt) {}
+    // After the frame steps and timed routines, before any component's late step (animation
+    // poses objects here). Default: nothing.
+    virtual void BeforeLateStep() {}
     // After the frame's late step, before end-of-frame destruction. Default: nothing.
     virtual void FrameEnd() {}
 

@@ -65,7 +65,7 @@ struct Uniforms {
 }  // namespace
 
 struct GLRenderer::GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0, skin_vbo = 0;
     GLsizei index_count = 0;
     GLenum index_type = GL_UNSIGNED_INT;
     uint64_t version = 0;
@@ -105,6 +105,7 @@ struct GLRenderer::Impl {
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ebo);
+            glDeleteBuffers(1, &g.skin_vbo);
         }
         for (auto& [t, g] : textures) glDeleteTextures(1, &g.tex);
         if (lit.prog) glDeleteProgram(lit.prog);
@@ -160,6 +161,25 @@ struct GLRenderer::Impl {
             glEnableVertexAttribArray(4 + i);
             glVertexAttribDivisor(4 + i, 1);
         }
+        // Joints and weights as floats (8 per vertex), which every GLES 3 driver reads.
+        if (mesh.skin.size() == mesh.vertices.size() && !mesh.skin.empty()) {
+            if (!g.skin_vbo) glGenBuffers(1, &g.skin_vbo);
+            std::vector<float> skin(mesh.skin.size() * 8);
+            for (size_t i = 0; i < mesh.skin.size(); ++i)
+                for (int c = 0; c < 4; ++c) {
+                    skin[i * 8 + size_t(c)] = mesh.skin[i].joints[c];
+                    skin[i * 8 + 4 + size_t(c)] = mesh.skin[i].weights[c];
+                }
+            glBindBuffer(GL_ARRAY_BUFFER, g.skin_vbo);
+            glBufferData(GL_ARRAY_BUFFER, skin.size() * sizeof(float), skin.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(8);
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, 32, (void*)0);
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 32, (void*)16);
+        } else {
+            glDisableVertexAttribArray(8);
+            glDisableVertexAttribArray(9);
+        }
         g.index_count = static_cast<GLsizei>(mesh.indices.size());
         g.version = mesh.Version();
         return g;
@@ -191,6 +211,7 @@ struct GLRenderer::Impl {
                 glDeleteVertexArrays(1, &it->second.vao);
                 glDeleteBuffers(1, &it->second.vbo);
                 glDeleteBuffers(1, &it->second.ebo);
+                glDeleteBuffers(1, &it->second.skin_vbo);
                 it = meshes.erase(it);
             } else {
                 ++it;
@@ -224,6 +245,20 @@ struct GLRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
         for (int i = 0; i < 4; ++i)
             glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64, (void*)(first * 64 + size_t(i) * 16));
+    }
+
+    // Joint matrices of a skinned item (at most what the shaders hold), or skinning off.
+    static void BindSkin(Uniforms& u, const DrawItem& item, bool& skinned) {
+        const bool on =
+            item.joints && item.joint_count > 0 && item.mesh->skin.size() == item.mesh->vertices.size();
+        if (on) {
+            glUniformMatrix4fv(u["u_joints"], std::min(item.joint_count, 32), GL_FALSE,
+                               glm::value_ptr(item.joints[0]));
+        }
+        if (on != skinned) {
+            skinned = on;
+            glUniform1i(u["u_skinned"], on ? 1 : 0);
+        }
     }
 
     void EnsureFrame(int w, int h) {
@@ -372,6 +407,8 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
         glActiveTexture(GL_TEXTURE0);
         bool first_batch = true;
         const Material* cut = nullptr;  // the cut-out material bound, or none
+        bool depth_skinned = false;
+        glUniform1i(d.depth["u_skinned"], 0);
         for (const DrawBatch& b : list.shadow_batches) {
             const Material* m = list.shadow_casters[b.first].material;
             const Material* want = m->IsKeywordEnabled("_ALPHATEST_ON") ? m : nullptr;
@@ -386,6 +423,7 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
                 glUniform1f(d.depth["u_alpha"], cut ? cut->color.a : 1.f);
                 glUniform1f(d.depth["u_world_uv"], cut ? cut->world_uv_scale : 0.f);
             }
+            Impl::BindSkin(d.depth, list.shadow_casters[b.first], depth_skinned);
             GpuMesh& g = d.Upload(*list.shadow_casters[b.first].mesh);
             glBindVertexArray(g.vao);
             d.BindInstances(b.first);
@@ -448,6 +486,8 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
     d.UploadInstances(list.items);
     const Material* bound = nullptr;
     int bound_receive = -1;
+    bool skinned = false;
+    glUniform1i(u["u_skinned"], 0);
     for (const DrawBatch& b : list.batches) {
         const DrawItem& item = list.items[b.first];
         const Material* m = item.material;
@@ -478,6 +518,7 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
             bound_receive = r;
             glUniform1i(u["u_receive_shadows"], r);
         }
+        Impl::BindSkin(u, item, skinned);
         GpuMesh& g = d.Upload(*item.mesh);
         glBindVertexArray(g.vao);
         d.BindInstances(b.first);

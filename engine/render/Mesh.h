@@ -17,6 +17,12 @@ struct Vertex {
     Vec4 color{1.f};  // multiplied with the material colour
 };
 
+// Up to four joints of a skin moving one vertex, with weights summing to 1.
+struct SkinWeights {
+    uint16_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {1.f, 0.f, 0.f, 0.f};
+};
+
 // Triangles in local space, held by shared pointer: primitives and model parts are shared,
 // runtime-built meshes (grass) belong to whoever made them. The renderer uploads a mesh again
 // whenever its version changes.
@@ -29,6 +35,8 @@ public:
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle
+    // One per vertex for a skinned mesh (empty otherwise); joints index the skin's joint list.
+    std::vector<SkinWeights> skin;
 
     // Call after editing vertices or indices: recomputes bounds, marks it for upload.
     void Changed();

@@ -8,6 +8,8 @@
 
 namespace Tarnwick {
 
+class MeshFilter;
+
 // Draws the object's MeshFilter with one material per slot. Its own enabled flag hides it.
 // Slots hold the content's shared materials until code asks for an own copy (GetMaterial),
 // which from then on belongs to this renderer alone.
@@ -33,6 +35,13 @@ public:
     // Puts a material into a slot (shared by whoever else holds the pointer).
     void SetMaterial(int slot, MaterialPtr material);
     void SetSharedMaterial(int slot, const Material* material);
+
+    // Where part `index` of the filter is drawn: `model` comes in as the object's world matrix
+    // times the part's placement and may be changed; the result is the part's joint matrices
+    // when it is skinned. Default: as it comes, rigid (nullptr).
+    virtual const std::vector<Mat4>* PartPose(const MeshFilter& filter, size_t index, Mat4& model) const {
+        return nullptr;
+    }
 
 protected:
     void OnEnable() override;

@@ -1,11 +1,13 @@
 #include "engine/render/Model.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
 #include <tiny_gltf.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
 
 #include <stb_image.h>
 
@@ -180,6 +182,141 @@ bool DecodeImage(tinygltf::Image* image, const int, std::string* err, std::strin
     return true;
 }
 
+// A node's local placement as translation, rotation and scale (a matrix is taken apart).
+void NodeTRS(const tinygltf::Node& n, Model::Node& out) {
+    if (n.matrix.size() == 16) {
+        Mat4 m = NodeMatrix(n);
+        Vec3 skew;
+        Vec4 perspective;
+        if (!glm::decompose(m, out.scale, out.rotation, out.position, skew, perspective)) {
+            out.position = Vec3(m[3]);
+            out.rotation = Quat(1.f, 0.f, 0.f, 0.f);
+            out.scale = Vec3(1.f);
+        }
+        return;
+    }
+    if (n.translation.size() == 3) out.position = Vec3(n.translation[0], n.translation[1], n.translation[2]);
+    if (n.rotation.size() == 4) {
+        Quat q(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
+        out.rotation = glm::length(q) > 1e-6f ? glm::normalize(q) : Quat(1.f, 0.f, 0.f, 0.f);
+    }
+    if (n.scale.size() == 3) out.scale = Vec3(n.scale[0], n.scale[1], n.scale[2]);
+}
+
+// Joints and inverse bind matrices of every skin, each joint a node of the scene.
+bool ReadSkins(const tinygltf::Model& m, const std::vector<int>& node_of, std::vector<Model::Skin>& out,
+               std::string& error) {
+    for (size_t s = 0; s < m.skins.size(); ++s) {
+        const auto& gs = m.skins[s];
+        const std::string at = "skin " + std::to_string(s) + ": ";
+        if (gs.joints.empty() || gs.joints.size() > Model::kMaxJoints) {
+            error = at + "has " + std::to_string(gs.joints.size()) + " joints; 1 to " +
+                    std::to_string(Model::kMaxJoints) + " are supported";
+            return false;
+        }
+        Model::Skin skin;
+        for (int j : gs.joints) {
+            if (j < 0 || static_cast<size_t>(j) >= node_of.size() || node_of[static_cast<size_t>(j)] < 0) {
+                error = at + "joint " + std::to_string(j) + " is not a node of the scene";
+                return false;
+            }
+            skin.joints.push_back(node_of[static_cast<size_t>(j)]);
+        }
+        skin.inverse_bind.assign(skin.joints.size(), Mat4(1.f));
+        if (gs.inverseBindMatrices >= 0) {
+            AccessorReader ibm(m, gs.inverseBindMatrices);
+            if (!ibm.Ok() || ibm.Components() != 16 || ibm.Count() < skin.joints.size()) {
+                error = at + "its inverse bind matrices do not cover its joints";
+                return false;
+            }
+            for (size_t j = 0; j < skin.joints.size(); ++j)
+                for (int c = 0; c < 16; ++c) {
+                    const float f = ibm.Get(j, c);
+                    if (!std::isfinite(f)) {
+                        error = at + "an inverse bind matrix is not finite";
+                        return false;
+                    }
+                    glm::value_ptr(skin.inverse_bind[j])[c] = f;
+                }
+        }
+        out.push_back(std::move(skin));
+    }
+    return true;
+}
+
+// Each animation as a clip of node tracks (translation, rotation, scale; morph weights are
+// not read). Paths are the nodes' name paths from the model's root.
+bool ReadAnimations(const tinygltf::Model& m, const std::vector<int>& node_of,
+                    const std::vector<Model::Node>& nodes, std::vector<std::unique_ptr<AnimationClip>>& out,
+                    std::vector<std::string>& names, std::string& error) {
+    size_t total_keys = 0;
+    for (size_t a = 0; a < m.animations.size(); ++a) {
+        const auto& ga = m.animations[a];
+        const std::string at = "animation " + std::to_string(a) + ": ";
+        auto clip = std::make_unique<AnimationClip>();
+        clip->loop = true;
+        for (size_t c = 0; c < ga.channels.size(); ++c) {
+            const auto& ch = ga.channels[c];
+            AnimProperty property;
+            int width;
+            if (ch.target_path == "translation") {
+                property = AnimProperty::LocalPosition, width = 3;
+            } else if (ch.target_path == "rotation") {
+                property = AnimProperty::LocalRotation, width = 4;
+            } else if (ch.target_path == "scale") {
+                property = AnimProperty::LocalScale, width = 3;
+            } else {
+                continue;
+            }
+            const int node = ch.target_node;
+            if (node < 0 || static_cast<size_t>(node) >= node_of.size() ||
+                node_of[static_cast<size_t>(node)] < 0) {
+                error = at + "channel " + std::to_string(c) + " targets no node of the scene";
+                return false;
+            }
+            if (ch.sampler < 0 || static_cast<size_t>(ch.sampler) >= ga.samplers.size()) {
+                error = at + "channel " + std::to_string(c) + " names no sampler";
+                return false;
+            }
+            const auto& sampler = ga.samplers[static_cast<size_t>(ch.sampler)];
+            AccessorReader in(m, sampler.input), values(m, sampler.output);
+            const bool cubic = sampler.interpolation == "CUBICSPLINE";
+            // A cubic spline stores in-tangent, value and out-tangent per key; the value is used.
+            const size_t per_key = cubic ? 3 : 1;
+            if (!in.Ok() || in.Components() != 1 || !values.Ok() || values.Components() != width ||
+                values.Count() != in.Count() * per_key) {
+                error = at + "channel " + std::to_string(c) + ": its key times and values do not match";
+                return false;
+            }
+            total_keys += in.Count();
+            if (total_keys > AnimationClip::kMaxKeys) {
+                error = at + "too many keys";
+                return false;
+            }
+            AnimationTrack track;
+            track.path = nodes[static_cast<size_t>(node_of[static_cast<size_t>(node)])].path;
+            track.property = property;
+            track.interpolation =
+                sampler.interpolation == "STEP" ? AnimInterpolation::Step : AnimInterpolation::Linear;
+            track.keys.resize(in.Count());
+            for (size_t k = 0; k < in.Count(); ++k) {
+                track.keys[k].time = in.Get(k, 0);
+                for (int i = 0; i < width; ++i)
+                    track.keys[k].value.push_back(values.Get(k * per_key + (cubic ? 1 : 0), i));
+            }
+            clip->tracks.push_back(std::move(track));
+        }
+        std::vector<std::string> problems;
+        if (!clip->Prepare(&problems)) {
+            error = at + problems.front();
+            return false;
+        }
+        names.push_back(ga.name.empty() ? "animation" + std::to_string(a) : ga.name);
+        out.push_back(std::move(clip));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Model::Load(const std::string& path, const std::string& bytes, const FileSource* files, std::string& error) {
@@ -259,8 +396,9 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
     const Material* fallback = default_mat.get();
     materials_.push_back(std::move(default_mat));
 
-    auto add_mesh = [&](int mesh_index, const Mat4& local) {
-        if (mesh_index < 0 || mesh_index >= static_cast<int>(m.meshes.size())) return;
+    // False (with error set) for a skinned part whose joints or weights are out of bounds.
+    auto add_mesh = [&](int mesh_index, const Mat4& local, int node, int skin) -> bool {
+        if (mesh_index < 0 || mesh_index >= static_cast<int>(m.meshes.size())) return true;
         for (const auto& prim : m.meshes[mesh_index].primitives) {
             if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
             auto find = [&](const char* name) {
@@ -291,6 +429,45 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
             } else {
                 for (size_t i = 0; i < n; ++i) mesh->indices.push_back(static_cast<uint32_t>(i));
             }
+            int part_skin = -1;
+            AccessorReader jnt(m, find("JOINTS_0")), wgt(m, find("WEIGHTS_0"));
+            if (skin >= 0 && jnt.Ok() && wgt.Ok()) {
+                const size_t joint_count = m.skins[static_cast<size_t>(skin)].joints.size();
+                if (jnt.Count() != n || jnt.Components() != 4 || wgt.Count() != n || wgt.Components() != 4) {
+                    error = "mesh " + std::to_string(mesh_index) +
+                            ": its joints and weights do not match its vertices";
+                    return false;
+                }
+                mesh->skin.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    SkinWeights& sw = mesh->skin[i];
+                    float sum = 0.f;
+                    for (int c = 0; c < 4; ++c) {
+                        const float j = jnt.Get(i, c), w = wgt.Get(i, c);
+                        if (!std::isfinite(w) || w < 0.f) {
+                            error = "mesh " + std::to_string(mesh_index) +
+                                    ": a joint weight is not a finite positive number";
+                            return false;
+                        }
+                        // A joint with no weight may name anything; one that moves the vertex must exist.
+                        if (w > 0.f && !(j >= 0.f && j < static_cast<float>(joint_count))) {
+                            error = "mesh " + std::to_string(mesh_index) + ": vertex " + std::to_string(i) +
+                                    " names joint " + std::to_string(static_cast<long long>(j)) +
+                                    " of a skin with " + std::to_string(joint_count);
+                            return false;
+                        }
+                        sw.joints[c] = w > 0.f ? static_cast<uint16_t>(j) : 0;
+                        sw.weights[c] = w;
+                        sum += w;
+                    }
+                    if (sum <= 0.f) {
+                        sw.weights[0] = 1.f;
+                    } else {
+                        for (float& w : sw.weights) w /= sum;
+                    }
+                }
+                part_skin = skin;
+            }
             bool has_normals = nrm.Ok() && nrm.Count() == n;
             mesh->Changed();  // drops triangles with indices out of range
             if (!has_normals) mesh->RecalculateNormals();
@@ -298,26 +475,62 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
             const Material* mat = prim.material >= 0 && prim.material < static_cast<int>(mats.size())
                                       ? mats[prim.material]
                                       : fallback;
-            parts_.push_back({mesh, mat, local});
+            parts_.push_back({mesh, mat, part_skin >= 0 ? Mat4(1.f) : local, node, part_skin});
         }
+        return true;
     };
     // Node tree: each node once (a node has one parent), so a file whose nodes name each other
     // or themselves as children cannot walk forever; depth limited against deep recursion.
-    std::vector<bool> walked(m.nodes.size(), false);
-    std::function<void(int, const Mat4&, int)> walk = [&](int node, const Mat4& parent, int depth) {
-        if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 64 || walked[node]) return;
-        walked[node] = true;
+    std::vector<int> node_of(m.nodes.size(), -1);  // glTF node -> index in nodes_
+    struct MeshAt {
+        int mesh, node, skin;
+        Mat4 local;
+    };
+    std::vector<MeshAt> meshes_at;
+    std::function<void(int, const Mat4&, int, int)> walk = [&](int node, const Mat4& parent, int depth,
+                                                               int parent_index) {
+        if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 64 || node_of[node] >= 0) return;
         const auto& n = m.nodes[node];
+        Node ours;
+        ours.parent = parent_index;
+        std::string name = n.name.empty() ? "node" + std::to_string(node) : n.name;
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        // Siblings need names of their own for paths to find them.
+        auto taken = [&](const std::string& candidate) {
+            for (const Node& other : nodes_)
+                if (other.parent == parent_index && other.name == candidate) return true;
+            return false;
+        };
+        if (taken(name)) {
+            int k = 1;
+            while (taken(name + "_" + std::to_string(k))) ++k;
+            name += "_" + std::to_string(k);
+        }
+        ours.name = name;
+        ours.path = parent_index >= 0 ? nodes_[static_cast<size_t>(parent_index)].path + "/" + name : name;
+        NodeTRS(n, ours);
+        const int index = static_cast<int>(nodes_.size());
+        node_of[node] = index;
+        nodes_.push_back(std::move(ours));
         Mat4 local = parent * NodeMatrix(n);
-        add_mesh(n.mesh, local);
-        for (int c : n.children) walk(c, local, depth + 1);
+        if (n.mesh >= 0) meshes_at.push_back({n.mesh, index, n.skin, local});
+        for (int c : n.children) walk(c, local, depth + 1, index);
     };
     int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (scene < static_cast<int>(m.scenes.size())) {
-        for (int root : m.scenes[scene].nodes) walk(root, Mat4(1.f), 0);
+        for (int root : m.scenes[scene].nodes) walk(root, Mat4(1.f), 0, -1);
+        for (const MeshAt& at : meshes_at) {
+            const bool skinned = at.skin >= 0 && at.skin < static_cast<int>(m.skins.size());
+            if (!add_mesh(at.mesh, skinned ? Mat4(1.f) : at.local, at.node, skinned ? at.skin : -1))
+                return false;
+        }
     } else {
-        for (size_t i = 0; i < m.meshes.size(); ++i) add_mesh(static_cast<int>(i), Mat4(1.f));
+        for (size_t i = 0; i < m.meshes.size(); ++i)
+            if (!add_mesh(static_cast<int>(i), Mat4(1.f), -1, -1)) return false;
     }
+    if (!ReadSkins(m, node_of, skins_, error)) return false;
+    if (!ReadAnimations(m, node_of, nodes_, animations_, animation_names_, error)) return false;
     if (parts_.empty()) {
         error = "the glTF file has no triangle meshes";
         return false;
@@ -330,6 +543,17 @@ std::unique_ptr<Model> Model::LoadFile(const std::string& path, std::string byte
     std::string error;
     if (!model->Load(path, bytes, ctx.store ? &ctx.store->Files() : nullptr, error)) ctx.Error(0, error);
     return model;
+}
+
+}  // namespace Tarnwick
+
+namespace Tarnwick {
+
+const AnimationClip* Model::FindAnimation(std::string_view name) const {
+    if (name.empty()) return animations_.empty() ? nullptr : animations_.front().get();
+    for (size_t i = 0; i < animations_.size(); ++i)
+        if (animation_names_[i] == name) return animations_[i].get();
+    return nullptr;
 }
 
 }  // namespace Tarnwick

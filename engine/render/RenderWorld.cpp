@@ -64,7 +64,7 @@ void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool
         if (!out.empty()) {
             const DrawItem& a = items[out.back().first];
             const DrawItem& b = items[i];
-            bool same = a.mesh == b.mesh &&
+            bool same = a.mesh == b.mesh && !a.joints && !b.joints &&
                         (shadow ? ShadowMaterial(a) == ShadowMaterial(b)
                                 : (a.material == b.material && a.receive_shadows == b.receive_shadows));
             if (same) {
@@ -124,17 +124,22 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
     const Vec3 eye = camera.GetTransform().Position();
     Frustum frustum(camera.ProjectionMatrix() * camera.ViewMatrix());
 
-    auto emit = [&](const Mesh* mesh, const Material* mat, const Mat4& model, bool cast, bool receive) {
+    auto emit = [&](const Mesh* mesh, const Material* mat, const Mat4& model, bool cast, bool receive,
+                    const std::vector<Mat4>* joints = nullptr) {
         if (!mesh || mesh->indices.empty()) return;
+        const Mat4* joint_data = joints && !joints->empty() ? joints->data() : nullptr;
+        const int joint_count = joint_data ? static_cast<int>(joints->size()) : 0;
         if (cast && !mat->IsTransparent())
-            out.shadow_casters.push_back({mesh, mat, model, true, receive, 0.f});
+            out.shadow_casters.push_back({mesh, mat, model, true, receive, 0.f, joint_data, joint_count});
         const Bounds& b = mesh->LocalBounds();
         Vec3 c = Vec3(model * Vec4(b.Center(), 1.f));
         float scale =
             std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        float r = glm::length(b.Extents()) * scale;
+        // A posed skin reaches beyond its rest bounds.
+        float r = glm::length(b.Extents()) * scale * (joint_data ? 2.f : 1.f);
         if (!frustum.Sees(c, r)) return;
-        out.items.push_back({mesh, mat, model, cast, receive, glm::distance(eye, c)});
+        out.items.push_back(
+            {mesh, mat, model, cast, receive, glm::distance(eye, c), joint_data, joint_count});
     };
 
     for (MeshRenderer* r : renderers_.Items()) {
@@ -146,7 +151,9 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         for (size_t i = 0; i < parts.size(); ++i) {
             const Material* mat = r->GetSharedMaterial(static_cast<int>(i));
             if (!mat) mat = parts[i].material ? parts[i].material : &DefaultMaterial();
-            emit(parts[i].mesh.get(), mat, world * parts[i].local, r->cast_shadows, r->receive_shadows);
+            Mat4 model = world * parts[i].local;
+            const std::vector<Mat4>* joints = r->PartPose(*filter, i, model);
+            emit(parts[i].mesh.get(), mat, model, r->cast_shadows, r->receive_shadows, joints);
         }
     }
 

@@ -26,6 +26,9 @@ struct DrawItem {
     bool cast_shadows = true;
     bool receive_shadows = true;
     float distance = 0.f;  // from the camera, for sorting transparent items
+    // A skinned mesh's joint matrices (relative to `model`), owned by its renderer; drawn alone.
+    const Mat4* joints = nullptr;
+    int joint_count = 0;
 };
 
 // The particles of one emitter, drawn with one call after everything else, far to near.

@@ -13,6 +13,17 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
+layout(location = 8) in vec4 a_joints;   // a skinned mesh's four joint indices
+layout(location = 9) in vec4 a_weights;  // and their weights
+uniform int u_skinned;
+uniform mat4 u_joints[32];
+// The skin's blend of joint matrices (each joint's pose relative to the object times its inverse
+// bind matrix); the identity for rigid meshes.
+mat4 SkinMatrix() {
+    if (u_skinned == 0) return mat4(1.0);
+    return a_weights.x * u_joints[int(a_joints.x)] + a_weights.y * u_joints[int(a_joints.y)] +
+           a_weights.z * u_joints[int(a_joints.z)] + a_weights.w * u_joints[int(a_joints.w)];
+}
 )";
 
 std::string LitVertex() {
@@ -26,7 +37,7 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_light_pos;
 void main() {
-    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3) * SkinMatrix();
     vec4 world = model * vec4(a_position, 1.0);
     v_world = world.xyz;
     // Normals of scaled objects: the inverse transpose keeps them perpendicular.
@@ -125,7 +136,7 @@ uniform float u_world_uv;
 out vec2 v_uv;
 out float v_alpha;
 void main() {
-    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3) * SkinMatrix();
     vec4 world = model * vec4(a_position, 1.0);
     v_uv = u_world_uv > 0.0 ? world.xz * u_world_uv : a_uv;
     v_alpha = a_color.a;

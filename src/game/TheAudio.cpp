@@ -113,6 +113,18 @@ void PlayAudioAnim::PlaySound(const AudioClip* clip) {
     if (TheAudio* audio = TheAudio::Get()) audio->PlaySFX(channel, clip, volume, true);
 }
 
+bool PlayAudioAnim::OnAnimationEvent(const AnimationEvent& event) {
+    if (event.method == "PlaySound") {
+        PlaySound(event.sound);
+        return true;
+    }
+    if (event.method == "PlayMusic") {
+        PlayMusic(event.sound);
+        return true;
+    }
+    return false;
+}
+
 void PlayAudioAnim::PlayMusic(const AudioClip* clip) {
     if (TheAudio* audio = TheAudio::Get()) audio->PlayMusic(channel, clip, volume, true);
 }

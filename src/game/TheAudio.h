@@ -2,6 +2,8 @@
 #include <map>
 #include <string>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationEventReceiver.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Fields.h"
@@ -51,8 +53,9 @@ private:
     static inline Ref<TheAudio> _instance;
 };
 
-// Lets animation events play sounds through the audio manager's channels.
-class PlayAudioAnim : public Component {
+// Lets animation events play sounds through the audio manager's channels: clip events
+// "PlaySound" and "PlayMusic" with their `sound`.
+class PlayAudioAnim : public Component, public AnimationEventReceiver {
 public:
     static void Describe(Fields<PlayAudioAnim>& f) {
         f.Field("channel", &PlayAudioAnim::channel).Field("volume", &PlayAudioAnim::volume);
@@ -64,6 +67,8 @@ public:
     void PlayMusic(const AudioClip* clip);  // looping
     void SetChannel(const std::string& c) { channel = c; }
     void SetVolume(float v) { volume = v; }
+
+    bool OnAnimationEvent(const AnimationEvent& event) override;
 };
 
 }  // namespace Tarnwick

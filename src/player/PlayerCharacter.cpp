@@ -1,5 +1,8 @@
 #include "player/PlayerCharacter.h"
 
+#include "player/PlayerCharacterEquip.h"
+#include "world/EquipAttach.h"
+
 #include <algorithm>
 
 #include "engine/core/Scene.h"
@@ -25,6 +28,10 @@ void PlayerCharacter::OnCreate() {
     _instance = this;
     rigid = GetComponent<Rigidbody>();
     collide = GetSceneObject().GetComponentInChildren<CapsuleCollider>(true);
+    character_equip = GetComponent<PlayerCharacterEquip>();
+    std::vector<EquipAttach*> attaches;
+    GetSceneObject().GetComponentsInChildren<EquipAttach>(attaches, true);
+    equip_attachments.assign(attaches.begin(), attaches.end());
     Vec3 f = Math::Normalized(Math::Flat(GetTransform().Forward()));
     facing = f == Vec3(0.f) ? Math::kForward : f;
     prev_pos = GetTransform().Position();

@@ -23,12 +23,14 @@ class Construction;
 class ConstructionData;
 class CraftData;
 class Destructible;
+class EquipAttach;
 class GroupData;
 class Item;
 class ItemData;
 class ItemProvider;
 class Plant;
 class PlantData;
+class PlayerCharacterEquip;
 class Rigidbody;
 class Selectable;
 struct NavMeshToolPath;
@@ -82,6 +84,8 @@ public:
     // Components found at creation.
     Ref<Rigidbody> rigid;
     Ref<CapsuleCollider> collide;
+    Ref<PlayerCharacterEquip> character_equip;      // on the same object
+    std::vector<Ref<EquipAttach>> equip_attachments;  // every one among the children
 
     // ---- Movement state ----
     Vec3 move{0.f};
@@ -192,6 +196,8 @@ public:
     bool CanWeaponHitTarget(Destructible* target) const;
     bool CanWeaponAttackRanged(Destructible* destruct) const;
     Vec3 GetProjectileSpawnPos(const ItemData* weapon) const;
+    // The first attachment point for the slot whose side matches (Default matches any side).
+    EquipAttach* GetEquipAttach(EquipSlot slot, EquipSide side) const;
     void DoAttackStrike(Destructible* target, bool is_ranged);
     void AttackRun(Destructible* target);
     int GetArmor() const;

@@ -10,6 +10,9 @@
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerCharacterEquip.h"
+#include "world/EquipAttach.h"
+#include "world/EquipItem.h"
 #include "state/PlayerData.h"
 #include "world/Destructible.h"
 #include "world/Projectile.h"
@@ -61,10 +64,27 @@ float PlayerCharacter::GetAttackStikesInterval(Destructible* t) const {
     return w && CanWeaponHitTarget(t) ? std::max(w->strike_interval, 0.01f) : 0.01f;
 }
 
-// The held item's visual, which may carry its own timings, comes with the equipment visuals;
-// without it the character's own fields apply.
-float PlayerCharacter::GetAttackWindup() const { return attack_windup; }
-float PlayerCharacter::GetAttackWindout() const { return attack_windout; }
+// The held item's model carries its own timings; without one the character's fields apply.
+float PlayerCharacter::GetAttackWindup() const {
+    PlayerCharacterEquip* equip = character_equip.Get();
+    Tarnwick::EquipItem* held = equip ? equip->GetEquippedItem(EquipSlot::Hand) : nullptr;
+    return held ? held->attack_windup : attack_windup;
+}
+float PlayerCharacter::GetAttackWindout() const {
+    PlayerCharacterEquip* equip = character_equip.Get();
+    Tarnwick::EquipItem* held = equip ? equip->GetEquippedItem(EquipSlot::Hand) : nullptr;
+    return held ? held->attack_windout : attack_windout;
+}
+
+EquipAttach* PlayerCharacter::GetEquipAttach(EquipSlot slot, EquipSide side) const {
+    for (const Ref<EquipAttach>& r : equip_attachments) {
+        EquipAttach* a = r.Get();
+        if (a && a->slot == slot &&
+            (side == EquipSide::Default || a->side == EquipSide::Default || a->side == side))
+            return a;
+    }
+    return nullptr;
+}
 
 bool PlayerCharacter::CanAttack(Destructible* t) const {
     if (!t || t->IsDead()) return false;

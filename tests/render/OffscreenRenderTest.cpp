@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "GameTypes.h"
+#include "data/ItemData.h"
+#include "engine/content/Template.h"
+#include "engine/render/Model.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "player/PlayerCharacterAnim.h"
+#include "state/PlayerData.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/Screen.h"
@@ -268,6 +276,95 @@ TEST_F(OffscreenRenderTest, each_emitter_draws_all_its_particles_in_one_call) {
     Render(s);
     EXPECT_EQ(renderer_->Stats().draw_calls, without + 2) << "1,000 particles of two emitters";
     EXPECT_GT(At(kW / 2 - 16, kH / 2).Sum(), dark + 200) << "the particles show";
+}
+
+// The bar of tools/make_skinned_model.py with its root slid one unit along x and its tip turned
+// 45 degrees about z, as half way through its "Bend": the picture shows it where the CPU
+// reference of the skinning puts it, not where it stands at rest.
+TEST_F(OffscreenRenderTest, a_skinned_mesh_is_drawn_where_its_joints_put_it) {
+    TestWorld world;
+    Scene& s = world.GetScene();
+    std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/tests/engine/data/skinned_bar.gltf");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Model model;
+    std::string error;
+    ASSERT_TRUE(model.Load("Models/skinned_bar.gltf", bytes.str(), nullptr, error)) << error;
+    SceneObject* bar = s.CreateObject("Bar");
+    bar->AddComponent<MeshFilter>()->model = &model;
+    auto* skin = bar->AddComponent<SkinnedMeshRenderer>();
+    Material red;
+    red.shader = ShaderKind::Unlit;
+    red.color = {1, 0, 0, 1};
+    skin->materials = {&red};
+    bar->Find("Root")->GetTransform().SetLocalPosition({1, 0, 0});
+    bar->Find("Root/Tip")->GetTransform().SetLocalRotation(Math::Euler({0, 0, 45}));
+    SceneObject* c = s.CreateObject("Camera");
+    c->GetTransform().SetPosition({0.5f, 1.f, 5.f});
+    c->GetTransform().LookAt({0.5f, 1.f, 0.f});
+    auto* cam = c->AddComponent<Camera>();
+    world.Frames(1);
+    Render(s);
+    auto pixel_of = [&](const Vec3& world_pos) {
+        Vec4 clip = cam->ProjectionMatrix() * cam->ViewMatrix() * Vec4(world_pos, 1.f);
+        Vec3 ndc = Vec3(clip) / clip.w;
+        return std::pair<int, int>{int((ndc.x * 0.5f + 0.5f) * kW), int((1.f - (ndc.y * 0.5f + 0.5f)) * kH)};
+    };
+    Vec3 bent(0.f);
+    for (size_t v = 12; v < 20; ++v) bent += skin->SkinnedPosition(0, v) / 8.f;  // the upper rings
+    auto [bx, by] = pixel_of(bent);
+    auto [rx, ry] = pixel_of({1.f, 1.75f, 0.f});  // where the upper half stands unbent
+    Pixel on = At(bx, by), off = At(rx, ry);
+    EXPECT_GT(on.r, 200);
+    EXPECT_LT(on.g + on.b, 40);
+    EXPECT_FALSE(off.r > 200 && off.g + off.b < 40) << "the bar was drawn unbent";
+}
+
+// The character of tools/make_character.py mid-swing with the axe in its hand. With
+// TARNWICK_SCREENSHOT_DIR set the picture is kept there as character_swing.png.
+TEST_F(OffscreenRenderTest, the_character_swings_the_axe_it_holds) {
+    RegisterGameTypes();
+    TempDir overlay;
+    overlay.Write("Scenes/Swing.json", R"({"$type": "Scene", "objects": [
+        {"name": "Game", "components": [{"$type": "TheData", "data": "Settings/GameData"}]},
+        {"name": "Sun", "rotation": [50, 150, 0], "components": [{"$type": "Light", "type": "Directional"}]},
+        {"name": "Ground", "scale": [20, 1, 20], "components": [{"$type": "MeshFilter", "primitive": "Plane"},
+            {"$type": "MeshRenderer", "materials": ["Materials/grass"]}]}]})");
+    overlay.Write("Templates/SwingPlayer.json", R"({"$type": "Template", "name": "Player",
+        "children": [{"template": "Templates/Character/Body", "name": "Body"}],
+        "components": [{"$type": "PlayerCharacter"}, {"$type": "PlayerCharacterEquip"}, {"$type": "PlayerCharacterAnim"}]})");
+    TestWorld world(TestWorld::DefaultContent(), {overlay.Path()});
+    ASSERT_TRUE(world.LoadContent());
+    PlayerData::player_data = std::make_shared<PlayerData>("player");
+    PlayerData::player_data->FixData();
+    ASSERT_TRUE(world.GetEngine().LoadScene("Swing"));
+    Scene& s = world.GetScene();
+    SceneObject* player = world.GetEngine().Content().Get<Template>("Templates/SwingPlayer")->Instantiate(
+        s, {0, 0, 0}, Math::Euler({0, 30, 0}));
+    PlayerData::Get()->EquipItem(ItemData::GetEquipIndex(EquipSlot::Hand), "axe", 10.f);
+    world.Frames(2);
+    player->GetComponent<PlayerCharacterAnim>()->OnAttack(nullptr, false);
+    world.Seconds(0.5f);  // the axe high, about to come down at 0.7 s
+    SceneObject* c = s.CreateObject("Camera");
+    c->GetTransform().SetPosition({-3.4f, 1.6f, -1.2f});
+    c->GetTransform().LookAt({0.f, 1.3f, 0.f});
+    auto* cam = c->AddComponent<Camera>();
+    cam->field_of_view = 50.f;
+    Render(s);
+    SceneObject* blade = s.FindObject("Blade");
+    ASSERT_NE(blade, nullptr);
+    Vec4 clip = cam->ProjectionMatrix() * cam->ViewMatrix() * Vec4(blade->GetTransform().Position(), 1.f);
+    Vec3 ndc = Vec3(clip) / clip.w;
+    const int x = int((ndc.x * 0.5f + 0.5f) * kW), y = int((1.f - (ndc.y * 0.5f + 0.5f)) * kH);
+    ASSERT_TRUE(x >= 0 && x < kW && y >= 0 && y < kH) << "the blade is out of the picture";
+    EXPECT_GT(blade->GetTransform().Position().y, 1.7f) << "the axe is not raised";
+    if (const char* dir = std::getenv("TARNWICK_SCREENSHOT_DIR")) {
+        int w = 0, h = 0;
+        auto px = renderer_->ReadPixels(w, h);
+        std::string error;
+        EXPECT_TRUE(Screenshot::WritePng(std::filesystem::path(dir) / "character_swing.png", w, h, px, error));
+    }
+    PlayerData::Unload();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,8 @@
 
 #include "creatures/Animal.h"
 #include "creatures/Bird.h"
+#include "actions/MAction.h"
+#include "actions/SAction.h"
 #include "data/AttributeData.h"
 #include "data/ItemData.h"
 #include "engine/content/ContentStore.h"
@@ -34,6 +37,7 @@
 #include "engine/ui/Canvas.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
+#include "ui/ItemSlot.h"
 #include "ui/StorageBar.h"
 #include "world/Construction.h"
 #include "world/Item.h"
@@ -331,6 +335,54 @@ void PauseOrUnpause(SoakRun& s) {
     else if (s.Int(0, 3) == 0) game->Pause();
 }
 
+
+// An action of the pack's catalogue run as its menus and merges run it: on a random slot whose
+// item lists it, or a random object that lists it, asked again just before it is done.
+void CatalogueAction(SoakRun& s, const std::string& name) {
+    const SAction* action = s.GetEngine().Content().Get<SAction>("Actions/" + name);
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    PlayerData* pdata = PlayerData::Get();
+    if (!action || !pc || !pdata) return;
+    auto lists = [action](const std::vector<const SAction*>& actions) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    std::vector<Selectable*> objects;
+    for (Selectable* o : Selectable::GetAllActive())
+        if (o && lists(o->actions)) objects.push_back(o);
+    struct Place {
+        ItemSlotType type;
+        int index;
+        InventoryItemRef record;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < PlayerData::inventory_size; ++i)
+        if (InventoryItemRef r = pdata->GetItemSlot(i))
+            if (const ItemData* d = ItemData::Get(r->item_id); d && lists(d->actions))
+                places.push_back({ItemSlotType::Inventory, i, r});
+    for (int i = 0; i < 4; ++i)
+        if (InventoryItemRef r = pdata->GetEquippedItemSlot(i))
+            if (const ItemData* d = ItemData::Get(r->item_id); d && lists(d->actions))
+                places.push_back({ItemSlotType::Equipment, i, r});
+    if (!places.empty() && (objects.empty() || s.Int(0, 1))) {
+        const Place& p = places[s.Int(0, static_cast<int>(places.size()) - 1)];
+        SceneObject* o = s.GetEngine().CurrentScene().CreateObject("SoakSlot");
+        auto* slot = o->AddComponent<ItemSlot>();
+        slot->type = p.type;
+        slot->index = p.index;
+        slot->SetSlot(ItemData::Get(p.record->item_id), p.record->quantity, p.record->durability, false);
+        auto* merge = dynamic_cast<const MAction*>(action);
+        Selectable* target = merge ? Selectable::GetNearestGroup(merge->merge_target, pc->GetTransform().Position()) : nullptr;
+        if (target && merge->CanDoAction(pc, target)) {
+            merge->DoAction(pc, slot, target);
+        } else if (action->CanDoAction(pc, slot)) {
+            action->DoAction(pc, slot);
+        }
+        s.GetEngine().CurrentScene().Destroy(o);
+    } else if (!objects.empty()) {
+        Selectable* target = objects[s.Int(0, static_cast<int>(objects.size()) - 1)];
+        if (action->CanDoAction(pc, target)) action->DoAction(pc, target);
+    }
+}
 }  // namespace
 
 // Every later operation of the game adds its row here.
@@ -367,6 +419,29 @@ const std::vector<SoakRun::Action>& SoakRun::Table() {
         {"hurt a creature", 2, HurtCreature},
         {"order an animal", 2, OrderAnimal},
         {"spring or arm a trap", 1, SpringOrArmTrap},
+        {"action add fuel", 1, [](SoakRun& s) { CatalogueAction(s, "add_fuel"); }},
+        {"action build", 1, [](SoakRun& s) { CatalogueAction(s, "build"); }},
+        {"action carve", 1, [](SoakRun& s) { CatalogueAction(s, "carve"); }},
+        {"action chop", 1, [](SoakRun& s) { CatalogueAction(s, "chop"); }},
+        {"action cook", 1, [](SoakRun& s) { CatalogueAction(s, "cook"); }},
+        {"action cut grass", 1, [](SoakRun& s) { CatalogueAction(s, "cut_grass"); }},
+        {"action cut up", 1, [](SoakRun& s) { CatalogueAction(s, "cut_up"); }},
+        {"action dig", 1, [](SoakRun& s) { CatalogueAction(s, "dig"); }},
+        {"action dig here", 1, [](SoakRun& s) { CatalogueAction(s, "dig_here"); }},
+        {"action drink", 1, [](SoakRun& s) { CatalogueAction(s, "drink"); }},
+        {"action drop", 1, [](SoakRun& s) { CatalogueAction(s, "drop"); }},
+        {"action eat", 1, [](SoakRun& s) { CatalogueAction(s, "eat"); }},
+        {"action equip", 1, [](SoakRun& s) { CatalogueAction(s, "equip"); }},
+        {"action fill", 1, [](SoakRun& s) { CatalogueAction(s, "fill"); }},
+        {"action fish", 1, [](SoakRun& s) { CatalogueAction(s, "fish"); }},
+        {"action harvest", 1, [](SoakRun& s) { CatalogueAction(s, "harvest"); }},
+        {"action plant", 1, [](SoakRun& s) { CatalogueAction(s, "plant"); }},
+        {"action read", 1, [](SoakRun& s) { CatalogueAction(s, "read"); }},
+        {"action refill", 1, [](SoakRun& s) { CatalogueAction(s, "refill"); }},
+        {"action sleep", 1, [](SoakRun& s) { CatalogueAction(s, "sleep"); }},
+        {"action split", 1, [](SoakRun& s) { CatalogueAction(s, "split"); }},
+        {"action take", 1, [](SoakRun& s) { CatalogueAction(s, "take"); }},
+        {"action water", 1, [](SoakRun& s) { CatalogueAction(s, "water"); }},
     };
     return table;
 }
