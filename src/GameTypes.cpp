@@ -26,6 +26,9 @@
 #include "actions/ActionWaterPlant.h"
 #include "actions/MAction.h"
 #include "actions/SAction.h"
+#include "creatures/Animal.h"
+#include "creatures/AnimalAnim.h"
+#include "creatures/Bird.h"
 #include "data/AttributeData.h"
 #include "data/BonusEffectData.h"
 #include "data/ConstructionData.h"
@@ -86,10 +89,13 @@
 #include "world/DigSpot.h"
 #include "world/Firepit.h"
 #include "world/Item.h"
+#include "world/Lure.h"
 #include "world/ItemProvider.h"
 #include "world/Plant.h"
 #include "world/Projectile.h"
 #include "world/Selectable.h"
+#include "world/Spawner.h"
+#include "world/Trap.h"
 
 namespace Tarnwick {
 
@@ -148,6 +154,12 @@ void RegisterGameTypes() {
     r.AddBehaviour<Item>("Item");
     r.AddBehaviour<Projectile>("Projectile");
     r.AddBehaviour<BonusAura>("BonusAura");
+    r.AddBehaviour<Lure>("Lure");
+    r.AddBehaviour<Trap>("Trap");
+    r.AddBehaviour<Spawner>("Spawner");
+    r.AddBehaviour<Animal>("Animal");
+    r.AddBehaviour<AnimalAnim>("AnimalAnim");
+    r.AddBehaviour<Bird>("Bird");
     r.AddBehaviour<Buildable>("Buildable");
     r.AddBehaviour<Construction>("Construction");
     r.AddBehaviour<Plant>("Plant");

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "creatures/Animal.h"
+#include "creatures/Bird.h"
 #include "actions/MAction.h"
 #include "actions/SAction.h"
 #include "data/AttributeData.h"
@@ -42,6 +44,8 @@
 #include "world/Item.h"
 #include "world/Plant.h"
 #include "world/Selectable.h"
+#include "world/Destructible.h"
+#include "world/Trap.h"
 
 namespace Tarnwick {
 
@@ -283,6 +287,48 @@ void ChangeScene(SoakRun& s) {
     SceneNav::GoTo(SceneNav::GetCurrentScene());
 }
 
+// Creatures: a hit on an animal or a bird, an order to an animal, a trap sprung or re-armed.
+void HurtCreature(SoakRun& s) {
+    Scene& scene = Engine::Current()->CurrentScene();
+    std::vector<Destructible*> targets;
+    for (Animal* a : scene.FindComponents<Animal>())
+        if (Destructible* d = a->destruct.Get()) targets.push_back(d);
+    for (Bird* b : scene.FindComponents<Bird>())
+        if (Destructible* d = b->destruct.Get()) targets.push_back(d);
+    if (Destructible* d = AnyOf(s, targets)) d->TakeDamage(s.Int(1, 30));
+}
+
+void OrderAnimal(SoakRun& s) {
+    Animal* a = AnyOf(s, Engine::Current()->CurrentScene().FindComponents<Animal>());
+    if (!a) return;
+    PlayerCharacter* pc = PlayerCharacter::Get();
+    switch (s.Int(0, 4)) {
+        case 0: a->AttackTarget(pc); break;
+        case 1: a->EscapeTarget(pc); break;
+        case 2: {
+            // One draw per statement: the order of arguments is not fixed, the soak's draws must be.
+            const float x = s.Float(-8.f, 8.f);
+            const float z = s.Float(-8.f, 8.f);
+            const bool run = s.Int(0, 1) == 1;
+            a->MoveToCustomTarget(a->start_pos + Vec3(x, 0.f, z), run);
+            break;
+        }
+        case 3: a->ResumeNormalBehavior(); break;
+        default: if (a->ai_disabled) a->EnableAI(); else a->DisableAI(); break;
+    }
+}
+
+void SpringOrArmTrap(SoakRun& s) {
+    Trap* t = AnyOf(s, Engine::Current()->CurrentScene().FindComponents<Trap>());
+    if (!t) return;
+    if (t->IsActive()) {
+        Animal* a = AnyOf(s, Engine::Current()->CurrentScene().FindComponents<Animal>());
+        t->Trigger(a ? &a->GetSceneObject() : nullptr);
+    } else {
+        t->Activate();
+    }
+}
+
 void PauseOrUnpause(SoakRun& s) {
     TheGame* game = TheGame::Get();
     if (!game) return;
@@ -371,6 +417,9 @@ const std::vector<SoakRun::Action>& SoakRun::Table() {
         {"save", 1, SaveGame},
         {"load", 1, LoadGame},
         {"scene change", 1, ChangeScene},
+        {"hurt a creature", 2, HurtCreature},
+        {"order an animal", 2, OrderAnimal},
+        {"spring or arm a trap", 1, SpringOrArmTrap},
         {"action add fuel", 1, [](SoakRun& s) { CatalogueAction(s, "add_fuel"); }},
         {"action build", 1, [](SoakRun& s) { CatalogueAction(s, "build"); }},
         {"action carve", 1, [](SoakRun& s) { CatalogueAction(s, "carve"); }},

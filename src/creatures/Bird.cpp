@@ -1,0 +1,147 @@
+#include "creatures/Bird.h"
+
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "game/TheGame.h"
+#include "player/PlayerCharacter.h"
+#include "world/Destructible.h"
+
+namespace Tarnwick {
+
+void Bird::Start() {
+    destruct = GetComponent<Destructible>();
+    start_pos = target_pos = GetTransform().Position();
+    facing = GetTransform().Forward();
+    if (Destructible* d = destruct.Get()) d->onDeath.Add(this, [this] { OnDeath(); });
+}
+
+void Bird::Show(bool sitting, bool flying) {
+    if (SceneObject* o = sit_model.Get()) o->SetActive(sitting);
+    if (SceneObject* o = fly_model.Get()) o->SetActive(flying);
+}
+
+void Bird::TakeOff() {
+    state_timer = 0.f;
+    FindFlyPosition(GetTransform().Position(), wander_radius, target_pos);
+    state = BirdState::Fly;
+    Show(false, true);
+}
+
+bool Bird::FindFlyPosition(const Vec3& pos, float radius, Vec3& out) const {
+    const float x = Random::Range(-radius, radius);
+    const float z = Random::Range(-radius, radius);
+    out = pos + Vec3(x, 20.f, z);
+    return true;
+}
+
+bool Bird::FindGroundPosition(const Vec3& pos, float radius, Vec3& out) const {
+    const float x = Random::Range(-radius, radius);
+    const float z = Random::Range(-radius, radius);
+    const Vec3 origin = pos + Vec3(x, 20.f, z);
+    // The bird's own colliders are never a landing place.
+    const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
+    RaycastHit hit;
+    if (!GetScene().GetSystem<PhysicsWorld>().Raycast(origin, Vec3(0.f, -1.f, 0.f), 50.f, hit, filter))
+        return false;
+    Collider* c = hit.collider.Get();
+    if (!c || (ground_layer & LayerBit(c->Layer())) == 0) return false;
+    out = hit.point;
+    return true;
+}
+
+bool Bird::HasReachedTarget() const {
+    return Math::Distance(GetTransform().Position(), target_pos) < 0.2f;
+}
+
+void Bird::FaceTorward(const Vec3& pos) {
+    Vec3 v = Math::Flat(pos - GetTransform().Position());
+    if (glm::length(v) > 0.01f) facing = Math::Normalized(v);
+}
+
+void Bird::StopMoving() {
+    target_pos = GetTransform().Position();
+    state_timer = 0.f;
+}
+
+void Bird::DetectThreat() {
+    // Without a character there is nothing to notice.
+    PlayerCharacter* player = PlayerCharacter::Get();
+    if (!player) return;
+    const Vec3 v = player->GetTransform().Position() - GetTransform().Position();
+    const float dist = glm::length(v);
+    if (dist >= detect_range) return;
+    const bool in_cone = Math::Angle(GetTransform().Forward(), v) < detect_angle * 0.5f;
+    if (!in_cone && dist >= detect_360_range) return;
+    state = BirdState::Alerted;
+    state_timer = 0.f;
+    StopMoving();
+}
+
+void Bird::Update() {
+    if (TheGame* game = TheGame::Get(); game && game->IsPaused()) return;
+    const float dt = Time::DeltaTime();
+    state_timer += dt;
+    if (state == BirdState::Sit) {
+        DetectThreat();
+        if (state == BirdState::Sit && state_timer > sit_duration) TakeOff();
+    }
+    if (state == BirdState::Alerted && state_timer > alerted_duration) TakeOff();
+    if (state == BirdState::Fly) {
+        if (state_timer > fly_duration) {
+            state_timer = 0.f;
+            Vec3 ground;
+            if (FindGroundPosition(start_pos, wander_radius, ground)) {
+                target_pos = ground;
+                state = BirdState::FlyDown;
+                Show(false, true);
+            }
+        }
+        // Reached its point in the sky: out of sight until it comes down.
+        if (state == BirdState::Fly) {
+            SceneObject* fly = fly_model.Get();
+            if (fly && fly->ActiveSelf() && HasReachedTarget()) fly->SetActive(false);
+            DoMovement();
+        }
+    }
+    if (state == BirdState::FlyDown) {
+        if (HasReachedTarget()) {
+            state_timer = Random::Range(-1.f, 1.f);
+            state = BirdState::Sit;
+            Show(true, false);
+            facing = Math::Normalized(Math::Flat(facing));
+        }
+        DoMovement();
+    }
+    // A bird already facing its way is left alone: a moved transform costs the physics world
+    // an update of its collider.
+    Transform& t = GetTransform();
+    if (facing == Vec3(0.f)) return;
+    const Quat look = Math::LookRotation(facing, Math::kUp);
+    const Quat now = t.Rotation();
+    if (Math::Angle(now, look) > 1e-3f) t.SetRotation(Math::RotateTowards(now, look, 200.f * dt));
+}
+
+void Bird::DoMovement() {
+    Transform& t = GetTransform();
+    const Vec3 pos = t.Position();
+    const Vec3 d = target_pos - pos;
+    const float dist = glm::length(d);
+    const Vec3 dir = Math::Normalized(d);
+    t.SetPosition(pos + dir * std::min(fly_speed * Time::DeltaTime(), dist));
+    move = dir * std::min(dist, 1.f);
+    if (glm::length(move) > 0.1f) facing = Math::Normalized(move);
+    if (state != BirdState::Fly && state != BirdState::FlyDown) facing.y = 0.f;
+}
+
+void Bird::OnDeath() {
+    StopMoving();
+    state = BirdState::Dead;
+    state_timer = 0.f;
+    Show(true, false);
+}
+
+}  // namespace Tarnwick
