@@ -30,6 +30,7 @@
 #include "world/Item.h"
 #include "world/Projectile.h"
 #include "world/Selectable.h"
+#include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
 
 namespace Tarnwick {
@@ -107,6 +108,17 @@ protected:
         char line[128];
         std::snprintf(line, sizeof line, "0.02 touch_down 1 %.1f %.1f\n0.07 touch_up 1\n", p.x, p.y);
         Play(line, 0.15f);
+    }
+    // A tap on a spot that the slot bars cover on this screen: they step aside for it, since
+    // they would rightly take it.
+    void TapPastTheBars(const Vec3& pos) {
+        auto show_bars = [](bool shown) {
+            if (InventoryBar* bar = InventoryBar::Get()) bar->GetSceneObject().SetActive(shown);
+            if (EquipBar* bar = EquipBar::Get()) bar->GetSceneObject().SetActive(shown);
+        };
+        show_bars(false);
+        Tap(pos);
+        show_bars(true);
     }
     // Frames until `done` holds, for at most `seconds`.
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -201,7 +213,8 @@ TEST_F(CharacterEndToEnd, take_an_axe_fell_a_tree_build_a_fire_shoot_get_bitten_
     SceneObject* rock = world->GetEngine().Content().Get<Template>("Templates/Rock")->Instantiate(
         world->GetScene(), kRock, Math::kIdentity);
     world->Frames(1);
-    Tap(kRock + Vec3(0.f, 0.f, 0.85f));
+    // Seen at the top right, under the equipment bar.
+    TapPastTheBars(kRock + Vec3(0.f, 0.f, 0.85f));
     world->Frames(2);
     Buildable* ghost = Pc()->GetCurrentBuildable();
     ASSERT_NE(ghost, nullptr);
@@ -213,11 +226,8 @@ TEST_F(CharacterEndToEnd, take_an_axe_fell_a_tree_build_a_fire_shoot_get_bitten_
     EXPECT_EQ(Data().CountItemType("stone"), 2);
 
     const Vec3 fire_at = kFire;
-    // The fire site is seen at the screen's bottom edge, under the inventory bar, which would
-    // take the tap: the bar steps aside for this one.
-    if (InventoryBar* bar = InventoryBar::Get()) bar->GetSceneObject().SetActive(false);
-    Tap(fire_at);
-    if (InventoryBar* bar = InventoryBar::Get()) bar->GetSceneObject().SetActive(true);
+    // The fire site is seen at the screen's bottom edge, under the inventory bar.
+    TapPastTheBars(fire_at);
     EXPECT_TRUE(Pc()->clicked_build) << Pc()->GetCurrentBuildable()->GetRefusal();
     EXPECT_EQ(Data().CountItemType("wood"), wood);
     ASSERT_TRUE(RunUntil([&] { return !Pc()->GetCurrentBuildable(); }, 8.f));
