@@ -68,10 +68,12 @@ void StepList::Run(uint64_t seq_limit, Step&& step) {
         // Components live apart on the heap: fetch one a few places ahead so that the misses
         // overlap instead of stalling each call in turn.
         if (i + kPrefetchAhead < count) {
-            // The base part and the first fields of the derived type.
-            const char* next = reinterpret_cast<const char*>(items_[i + kPrefetchAhead].c);
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
+            // The base part and the first fields of the derived type; a hole has nothing to fetch.
+            if (const Component* next = items_[i + kPrefetchAhead].c) {
+                const char* bytes = reinterpret_cast<const char*>(next);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+            }
         }
         const uint64_t seq = items_[i].seq;
         Component* ahead = nullptr;

@@ -30,6 +30,24 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     version_ = ++g_versions;  // unique across textures, like mesh versions
 }
 
+namespace {
+// Whether every chunk's declared length fits in the file. The decoder grows its buffer to a
+// declared data length before finding the bytes missing, so a 72-byte file could ask for 2 GiB.
+bool PngChunksFit(const uint8_t* bytes, size_t size) {
+    size_t at = 8;
+    while (at < size) {
+        if (size - at < 12) return false;  // length, type and checksum
+        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                                (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
+        if (length > size - at - 12) return false;
+        const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+        at += 12 + size_t(length);
+        if (end) return true;
+    }
+    return true;  // no end chunk: the decoder judges that
+}
+}  // namespace
+
 bool Texture::Inspect(const uint8_t* bytes, size_t size, int max_side, int& width, int& height,
                       std::string& error) {
     width = height = 0;
@@ -42,6 +60,10 @@ bool Texture::Inspect(const uint8_t* bytes, size_t size, int max_side, int& widt
     const bool jpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
     if (!png && !jpeg) {
         error = "not a PNG or JPEG picture";
+        return false;
+    }
+    if (png && !PngChunksFit(bytes, size)) {
+        error = "damaged PNG picture: a chunk runs past the end of the file";
         return false;
     }
     int n = 0;

@@ -40,6 +40,14 @@ std::string PngHeader(uint32_t w, uint32_t h) {
     return s;
 }
 
+// A PNG header then a data chunk declaring 256 MiB, of which the file holds a few bytes: the
+// decoder would grow its buffer to that length before finding them missing.
+std::string PngWithOverlongChunk() {
+    std::string s = PngHeader(1, 1);
+    s += std::string("\x10\x00\x00\x00IDAT", 8);
+    return s + std::string(16, '\0');
+}
+
 // An uncompressed 2 x 2 TGA picture: the decoding library reads it, though it has no signature.
 std::string Tga() {
     std::string s(18, '\0');
@@ -65,6 +73,7 @@ TEST(TextureDecode, OnlyPngAndJpegPicturesOfASaneSizeAreTaken) {
         {"a PNG wider than 16384", PngHeader(20000, 1), false, "out of range"},
         {"a PNG of 10000 x 10000", PngHeader(10000, 10000), false, "out of range"},
         {"a PNG header and no pixels", PngHeader(4, 4), false, "cannot decode"},
+        {"a PNG chunk longer than the file", PngWithOverlongChunk(), false, "runs past the end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
