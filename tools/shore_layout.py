@@ -132,7 +132,7 @@ for i, (x, z, s) in enumerate([(-14, -17, 2.4), (-11.5, -19.5, 1.5), (6, -21, 2.
 
 # Fishing spots just off the beach, where the character can cast from the sand.
 for i, x in enumerate([-8.0, 4.5, 14.0]):
-    placed("FishingSpot", f"FishingSpot{i + 1}", x, WATERLINE - 2.2, rot=0, y=0.08)
+    placed("FishingSpot", f"FishingSpot{i + 1}", x, WATERLINE - 1.3, rot=0, y=0.08)
 
 # What the tide leaves: driftwood to chop, rocks to break, stones and flint to pick up, shells.
 beach = (-19, 18, WATERLINE + 2.0, 11)

@@ -39,8 +39,6 @@ protected:
         world->Frames(2);
         pc = PlayerCharacter::Get();
         ASSERT_NE(pc, nullptr);
-        // Ten game minutes a second: the day passes in minutes of frames, not an hour.
-        TheGame::Get()->SetGameSpeedMultiplier(25.f);
     }
     void TearDown() override {
         Input::Reset();
@@ -128,10 +126,10 @@ TEST_F(FirstDayTest, gather_light_a_fire_before_night_cook_build_a_shelter_and_s
     EXPECT_LT(Hour(), 7.f);
 
     // Morning: what lies around the clearing, then a tree and a rock struck down by hand.
-    for (const char* name : {"LooseWood1", "LooseWood2", "LooseStone1", "LooseStone2", "LooseBerry1", "LooseBerry2"})
-        Gather(name);
+    PickUpAround(Vec3(0.f), 6.f);
     EXPECT_EQ(Count("wood"), 2);
     EXPECT_EQ(Count("stone"), 2);
+    EXPECT_EQ(Count("berry"), 2);
     Gather("Tree6");
     Gather("Tree30");
     Gather("Rock17");
@@ -171,8 +169,12 @@ TEST_F(FirstDayTest, gather_light_a_fire_before_night_cook_build_a_shelter_and_s
     Construction* shelter = Built("shelter");
     ASSERT_NE(shelter, nullptr);
 
-    // Evening comes; at nightfall the character goes to sleep in the shelter.
-    ASSERT_TRUE(Until([&] { return Hour() >= 18.f; }, 600.f)) << "night never came";
+    // The work took the morning at the game's own pace; the rest of the day passes quickly (a
+    // hundred times faster, as if the player waited), and at nightfall the character goes to
+    // sleep in the shelter.
+    TheGame::Get()->SetGameSpeedMultiplier(100.f);
+    ASSERT_TRUE(Until([&] { return Hour() >= 18.f; }, 60.f)) << "night never came";
+    TheGame::Get()->SetGameSpeedMultiplier(1.f);
     Tap(shelter->GetSelectable());
     MenuAction(shelter->GetSelectable(), "Sleep");
     ASSERT_TRUE(Until([&] { return pc->IsSleeping(); }, 10.f));

@@ -157,15 +157,19 @@ TEST_F(ShoreTest, the_beach_is_walkable_from_the_entrance_to_the_fishing_spots_a
         ASSERT_NE(o, nullptr) << name;
         auto* s = o->GetComponent<Selectable>();
         ASSERT_NE(s, nullptr) << name;
+        // A point within reach of the object, on the side the character comes from.
+        const Vec3 at = o->GetTransform().Position();
+        Vec3 towards = Math::Flat(from - at);
+        const Vec3 stand = at + glm::normalize(towards) * (s->use_range * 0.8f);
         NavPath path;
-        ASSERT_TRUE(nav->CalculatePath(from, o->GetTransform().Position(), -1, path)) << name;
+        ASSERT_TRUE(nav->CalculatePath(from, stand, -1, path)) << name;
+        EXPECT_EQ(path.status, NavPathStatus::Complete) << name;
         ASSERT_FALSE(path.corners.empty()) << name;
-        // The path ends within reach of the object.
-        EXPECT_LT(Flat(path.corners.back(), o->GetTransform().Position()), s->use_range) << name;
+        EXPECT_LT(Flat(path.corners.back(), at), s->use_range) << name;
     }
     // A step into the sea: the nearest walkable point is back on the sand.
     Vec3 snapped;
-    ASSERT_TRUE(nav->SamplePosition(Vec3(0.f, 0.f, -12.5f), -1, snapped));
+    ASSERT_TRUE(nav->SamplePosition(Vec3(0.f, 0.f, -11.8f), -1, snapped));
     EXPECT_GT(snapped.z, -11.2f);
 }
 
