@@ -89,7 +89,18 @@ for i, (x, w) in enumerate([(-30, 26), (-4, 22), (20, 30), (48, 24)]):
                          "Materials/foam"))
 
 # The trail back to the Meadow at the east end: a grassy strip, a few trees and the way out.
-objects.append(plane("Dune", [26, 0.012, 4], [14, 1, 30], "Materials/grass", rot=8))
+# Grass over the dune in overlapping low discs, so that its edge is ragged, not a straight line.
+for i, (x, z, r) in enumerate([(27, 3, 6.5), (31, -4, 6), (30, 10, 6.5), (24.5, 9.5, 4.2), (23.5, -2.5, 3.6),
+                               (34, 3, 6), (27, -9, 4.5), (26, 15, 5), (21.5, 4.5, 2.6)]):
+    objects.append({"name": f"DuneGrass{i + 1}", "position": [x, 0.004 + 0.001 * i, z], "scale": [2 * r, 0.01, 2 * r],
+                    "rotation": [0, i * 23, 0],
+                    "components": [{"$type": "MeshFilter", "primitive": "Cylinder"},
+                                   {"$type": "MeshRenderer", "materials": ["Materials/grass"], "cast_shadows": False}]})
+for i, (x, z, r) in enumerate([(25.5, 5.5, 1.6), (29.5, -2.5, 1.8), (26.5, -6.5, 1.4)]):
+    objects.append({"name": f"DuneTuft{i + 1}", "position": [x, 0.02, z], "components": [
+        {"$type": "MeshFilter"},
+        {"$type": "MeshRenderer", "materials": ["Materials/grass_blades"], "cast_shadows": False},
+        {"$type": "GrassCircle", "radius": r, "spacing": 0.5, "precision": 16}]})
 objects.append(plane("TrailEast", [21, 0.02, 1.5], [1.6, 1, 16], "Materials/path", rot=82))
 for i, (x, z) in enumerate([(24.5, -3.5), (28, 9), (30.5, -1), (22.5, 8.5), (32, 4.5)]):
     placed("Tree", f"Pine{i + 1}", x, z, scale=round(rng.uniform(0.9, 1.2), 2))
@@ -107,14 +118,14 @@ keep(29, 1.5, 3.5)
 keep(24, 1.5, 2.5)  # the arrival point stays clear
 
 # A freshwater spring by the dune: the shore's drinking water.
-objects.append({"name": "Spring", "position": [17.5, 0.03, 6.5], "scale": [2.6, 1, 2.0], "components": [
+objects.append({"name": "Spring", "position": [17.5, 0.03, 6.5], "scale": [2.6, 0.02, 2.0], "components": [
     {"$type": "UniqueID", "unique_id": "shore_Spring"},
     {"$type": "Selectable", "use_range": 2.5, "surface": True, "groups": ["Groups/water"],
      "actions": ["Actions/drink"]},
     {"$type": "ItemProvider", "item": "Items/water_bottle", "item_max": 10, "item_spawn_time": 0.5},
     {"$type": "MeshFilter", "primitive": "Cylinder"},
     {"$type": "MeshRenderer", "materials": ["Materials/water"], "cast_shadows": False},
-    {"$type": "BoxCollider", "size": [1, 0.1, 1], "is_trigger": True}]})
+    {"$type": "BoxCollider", "size": [1, 5, 1], "is_trigger": True}]})
 keep(17.5, 6.5, 2.2)
 for i, (dx, dz, s) in enumerate([(-1.7, -0.6, 0.5), (1.6, 0.9, 0.45), (0.3, 1.5, 0.35), (-1.0, 1.2, 0.3)]):
     objects.append({"name": f"SpringStone{i + 1}", "position": [17.5 + dx, 0.08, 6.5 + dz],
@@ -130,9 +141,52 @@ for i, (x, z, s) in enumerate([(-26, -6, 2.6), (-29, -1, 3.2), (-24, 3, 2.2), (-
 for i, (x, z, s) in enumerate([(-14, -17, 2.4), (-11.5, -19.5, 1.5), (6, -21, 2.8), (31, -16, 2.0)]):
     placed("Shore/Boulder", f"SeaStack{i + 1}", x, z, scale=s, uid=False, y=-0.3)
 
-# Fishing spots just off the beach, where the character can cast from the sand.
+# Fishing spots just off the beach, where the character can cast from the sand; their ripples
+# are white on the sea.
 for i, x in enumerate([-8.0, 4.5, 14.0]):
-    placed("FishingSpot", f"FishingSpot{i + 1}", x, WATERLINE - 1.3, rot=0, y=0.08)
+    o = placed("FishingSpot", f"FishingSpot{i + 1}", x, WATERLINE - 1.3, rot=0, y=0.08)
+    o["overrides"]["Ripples/MeshRenderer"] = {"materials": ["Materials/foam"]}
+
+# A wrecked rowboat on the sand by the headland: planks of a hull lying on its side, solid.
+objects.append({"name": "Wreck", "position": [-14.5, 0, -5.5], "rotation": [0, 62, 0], "components": [
+    {"$type": "BoxCollider", "size": [1.6, 0.8, 3.8], "center": [0, 0.4, 0]}], "children": [
+    {"name": "Keel", "position": [0.55, 0.32, 0], "rotation": [0, 0, 70], "scale": [0.16, 0.7, 3.8], "components": [
+        {"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer", "materials": ["Materials/driftwood_end"]}]},
+    {"name": "Side", "position": [0.05, 0.5, 0], "rotation": [0, 0, 32], "scale": [0.08, 0.9, 3.5], "components": [
+        {"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer", "materials": ["Materials/plank"]}]},
+    {"name": "Bottom", "position": [0.45, 0.12, 0], "rotation": [0, 0, 82], "scale": [0.08, 1.1, 3.3], "components": [
+        {"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer", "materials": ["Materials/plank"]}]},
+    {"name": "Bow", "position": [0.3, 0.35, 1.85], "rotation": [0, 0, 40], "scale": [0.5, 0.5, 0.5], "components": [
+        {"$type": "MeshFilter", "primitive": "Cone"}, {"$type": "MeshRenderer", "materials": ["Materials/driftwood_end"]}]},
+    {"name": "Thwart", "position": [-0.2, 0.28, -0.4], "rotation": [0, 0, 12], "scale": [1.1, 0.06, 0.25], "components": [
+        {"$type": "MeshFilter", "primitive": "Box"}, {"$type": "MeshRenderer", "materials": ["Materials/driftwood"]}]},
+    {"name": "Oar", "position": [-1.1, 0.05, 0.9], "rotation": [0, 35, 90], "scale": [0.06, 1.2, 0.06], "components": [
+        {"$type": "MeshFilter", "primitive": "Cylinder"}, {"$type": "MeshRenderer", "materials": ["Materials/driftwood"]}]},
+]})
+keep(-14.5, -5.5, 2.6)
+
+# Rock pools under the headland.
+for i, (x, z, r) in enumerate([(-20.5, -3.5, 1.3), (-21.5, 4.5, 0.9), (-18.8, -8.6, 1.0)]):
+    objects.append({"name": f"RockPool{i + 1}", "position": [x, 0.015, z], "scale": [2 * r, 0.01, 1.6 * r],
+                    "rotation": [0, i * 40, 0], "components": [
+                        {"$type": "MeshFilter", "primitive": "Cylinder"},
+                        {"$type": "MeshRenderer", "materials": ["Materials/water"], "cast_shadows": False}]})
+    keep(x, z, r + 0.4)
+
+# Darker sand where it lies damp or blown into drifts, and weed left by the tide.
+for i in range(12):
+    x, z = round(rng.uniform(-22, 20), 2), round(rng.uniform(WATERLINE + 3, 12), 2)
+    r = round(rng.uniform(1.5, 3.5), 2)
+    objects.append({"name": f"SandDrift{i + 1}", "position": [x, 0.003, z], "scale": [2 * r, 0.005, 1.3 * r],
+                    "rotation": [0, round(rng.uniform(0, 180)), 0], "components": [
+                        {"$type": "MeshFilter", "primitive": "Cylinder"},
+                        {"$type": "MeshRenderer", "materials": ["Materials/sand_dark"], "cast_shadows": False}]})
+for i in range(10):
+    x, z = round(rng.uniform(-20, 22), 2), round(rng.uniform(WATERLINE + 1.4, WATERLINE + 2.4), 2)
+    objects.append({"name": f"Weed{i + 1}", "position": [x, 0.02, z], "rotation": [0, round(rng.uniform(-30, 30)), 0],
+                    "scale": [round(rng.uniform(0.8, 1.6), 2), 0.03, round(rng.uniform(0.2, 0.35), 2)],
+                    "components": [{"$type": "MeshFilter", "primitive": "Sphere"},
+                                   {"$type": "MeshRenderer", "materials": ["Materials/seaweed"], "cast_shadows": False}]})
 
 # What the tide leaves: driftwood to chop, rocks to break, stones and flint to pick up, shells.
 beach = (-19, 18, WATERLINE + 2.0, 11)
