@@ -117,6 +117,15 @@ objects.append({"template": "Templates/Shore/ScenePath", "name": "ToMeadow", "po
 keep(29, 1.5, 3.5)
 keep(24, 1.5, 2.5)  # the arrival point stays clear
 
+# Marram grass in clumps on the sand below the dune.
+for i, (x, z, r) in enumerate([(16.5, -2.5, 0.9), (14.5, 9.5, 1.1), (11.5, 4.0, 0.7), (18.5, 11.5, 1.0),
+                               (9.0, 10.5, 0.8), (-16.5, 9.5, 0.9), (-12.0, 11.0, 0.7)]):
+    objects.append({"name": f"Marram{i + 1}", "position": [x, 0.02, z], "components": [
+        {"$type": "MeshFilter"},
+        {"$type": "MeshRenderer", "materials": ["Materials/grass_blades"], "cast_shadows": False},
+        {"$type": "GrassCircle", "radius": r, "spacing": 0.35, "precision": 12}]})
+    keep(x, z, r)
+
 # A freshwater spring by the dune: the shore's drinking water.
 objects.append({"name": "Spring", "position": [17.5, 0.03, 6.5], "scale": [2.6, 0.02, 2.0], "components": [
     {"$type": "UniqueID", "unique_id": "shore_Spring"},
