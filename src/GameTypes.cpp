@@ -20,8 +20,10 @@
 #include "actions/ActionHarvest.h"
 #include "actions/ActionPlant.h"
 #include "actions/ActionRead.h"
+#include "actions/ActionSetTrap.h"
 #include "actions/ActionSleep.h"
 #include "actions/ActionSplit.h"
+#include "actions/ActionStorage.h"
 #include "actions/ActionTake.h"
 #include "actions/ActionWaterPlant.h"
 #include "actions/MAction.h"
@@ -137,8 +139,10 @@ void RegisterGameTypes() {
     r.AddAsset<ActionHarvest>("ActionHarvest", "AAction");
     r.AddAsset<ActionPlant>("ActionPlant", "SAction");
     r.AddAsset<ActionRead>("ActionRead", "SAction");
+    r.AddAsset<ActionSetTrap>("ActionSetTrap", "SAction");
     r.AddAsset<ActionSleep>("ActionSleep", "SAction");
     r.AddAsset<ActionSplit>("ActionSplit", "SAction");
+    r.AddAsset<ActionStorage>("ActionStorage", "AAction");
     r.AddAsset<ActionTake>("ActionTake", "SAction");
     r.AddAsset<ActionWaterPlant>("ActionWaterPlant", "AAction");
 
