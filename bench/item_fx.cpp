@@ -1,6 +1,7 @@
 // Item feedback effects: the merge markers of 2,000 world objects around the player in the
-// Meadow, per frame, while nothing is selected and while wood is selected. The figure is the
-// frame with markers minus the same frame without them.
+// Meadow (half of them fires, half resources), per frame, while nothing is selected and while
+// wood is selected (1,000 markers shown). The figure is the frame with markers minus the same
+// frame without them.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "state/PlayerData.h"
 #include "state/SaveSystem.h"
 #include "ui/InventoryBar.h"
+#include "data/GroupData.h"
+#include "world/Selectable.h"
 
 namespace Tarnwick {
 namespace {
@@ -45,16 +48,18 @@ Figures FrameMs(int objects, bool markers) {
         auto* game = const_cast<GameData*>(GameData::Get());
         const Template* merge_fx = game ? game->item_merge_fx : nullptr;
         if (game && !markers) game->item_merge_fx = nullptr;
-        const char* names[] = {"Templates/Tree", "Templates/RoundTree", "Templates/Rock", "Templates/Bush",
-                               "Templates/Mushroom"};
+        // Objects of the groups that wood merges with (fires) and that it does not (resources).
+        const GroupData* groups[] = {engine.Content().Get<GroupData>("Groups/fire"),
+                                     engine.Content().Get<GroupData>("Groups/resource")};
         Vec3 centre(0.f);
         if (PlayerCharacter* p = PlayerCharacter::Get()) centre = p->GetTransform().Position();
         Scene& scene = engine.CurrentScene();
         for (int i = 0; i < objects; ++i) {
-            const Template* t = engine.Content().Get<Template>(names[i % 5]);
             // A sunflower spiral of radius 25 m: inside every object's active range.
             float r = 25.f * std::sqrt((i + 0.5f) / objects), a = i * 2.39996f;
-            if (t) t->Instantiate(scene, centre + Vec3(r * std::cos(a), 0.f, r * std::sin(a)), Math::kIdentity);
+            SceneObject* o = scene.CreateObject("Thing");
+            o->GetTransform().SetPosition(centre + Vec3(r * std::cos(a), 0.f, r * std::sin(a)));
+            o->AddComponent<Selectable>()->AddGroup(groups[i % 2]);
         }
         engine.RunFrames(120);
         f.markers = scene.FindComponents<ItemMergeFX>().size();

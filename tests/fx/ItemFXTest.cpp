@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIEventSystem.h"
 #include "fx/ChestAnim.h"
 #include "fx/ItemAnimFX.h"
 #include "fx/ItemMergeFX.h"
@@ -58,6 +59,14 @@ protected:
     void OnDisable() override { --disables; }
 };
 
+// Whether an element of the effect under `root` is hit by the pointer at a screen point.
+bool CatchesPointer(Scene& scene, const Vec2& screen, SceneObject& root) {
+    for (const UIHit& h : UIEventSystem::Of(scene).RaycastAll(screen))
+        for (Transform* t = h.object ? &h.object->GetTransform() : nullptr; t; t = t->Parent())
+            if (&t->GetSceneObject() == &root) return true;
+    return false;
+}
+
 TEST_F(ItemFXTest, a_taken_item_flies_to_where_its_square_shows_and_shrinks_to_nothing) {
     const Vec3 from = fire->GetPosition() + Vec3(0, 0.5f, 0);
     ItemTakeFX* fx = ItemTakeFX::DoTakeFX(from, ItemData::Get("wood"), 3);
@@ -76,7 +85,10 @@ TEST_F(ItemFXTest, a_taken_item_flies_to_where_its_square_shows_and_shrinks_to_n
     EXPECT_NEAR(seen.y, square.y, 1.f);
     EXPECT_GT(seen.z, 0.f);
 
-    float last_dist = glm::distance(from, *target), last_scale = 1e9f;
+    world->Frames(3);
+    const Vec3 icon_at = cam->WorldToScreenPoint(fx->icon->GetTransform().Position());
+    EXPECT_FALSE(CatchesPointer(S(), Vec2(icon_at), fx->GetSceneObject())) << "the flying icon catches the pointer";
+    float last_dist = glm::distance(ref->GetTransform().Position(), *target), last_scale = 1e9f;
     int frames = 0;
     while (ref && frames < 200) {
         world->Frames(1);
@@ -184,6 +196,10 @@ TEST_F(ItemFXTest, each_world_object_with_groups_gets_a_marker_that_shows_while_
     if (box_marker) {
         EXPECT_FALSE(box_marker->IsShown()) << "wood does not merge with a box";
     }
+    // A tap on the marked fire reaches the fire, not the marker.
+    const Vec3 at = cam->WorldToScreenPoint(marker->icon->GetTransform().Position());
+    ASSERT_GT(at.z, 0.f);
+    EXPECT_FALSE(CatchesPointer(S(), Vec2(at), marker->GetSceneObject())) << "the marker catches the pointer";
 
     InventoryBar::Get()->selected_slot = -1;
     world->Frames(1);
