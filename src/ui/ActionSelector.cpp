@@ -31,6 +31,7 @@ void ActionSelector::Show(PlayerCharacter* who, Selectable* target, const Vec3& 
     visible = true;
     RefreshPanel();
     UIAnim::Rewind(GetSceneObject());
+    UIAnim::SetTakesInput(GetSceneObject(), true);
     interact_pos = pos;
     GetTransform().SetPosition(pos);
     if (TheCamera* cam = TheCamera::Get()) GetTransform().SetRotation(Math::LookRotation(cam->GetFacingFront(), Math::kUp));
@@ -43,6 +44,8 @@ void ActionSelector::Hide() {
     character.Reset();
     select.Reset();
     UIAnim::Trigger(GetSceneObject(), "Hide");
+    // A closing menu fades over the world: taps go through it.
+    UIAnim::SetTakesInput(GetSceneObject(), false);
     StartRoutine(kAfterHideSeconds, [this] { AfterHide(); });
 }
 

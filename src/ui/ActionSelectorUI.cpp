@@ -34,6 +34,7 @@ void ActionSelectorUI::Show(PlayerCharacter* who, ItemSlot* target) {
     visible = true;
     RefreshPanel();
     UIAnim::Rewind(GetSceneObject());
+    UIAnim::SetTakesInput(GetSceneObject(), true);
     GetSceneObject().SetActive(true);
     PlaceOver(*target);
 }
@@ -66,6 +67,8 @@ void ActionSelectorUI::Hide() {
     visible = false;
     character.Reset();
     UIAnim::Trigger(GetSceneObject(), "Hide");
+    // A closing menu fades over the world: taps go through it.
+    UIAnim::SetTakesInput(GetSceneObject(), false);
     StartRoutine(kAfterHideSeconds, [this] { AfterHide(); });
 }
 
