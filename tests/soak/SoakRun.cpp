@@ -627,14 +627,6 @@ int SoakRun::Run() {
     bool check_after_start = false;
     engine_->on_scene_loaded = [&](Scene& scene) {
         scene_loaded = scene.Name();
-        // Loads, new games and scene changes are the soak's own actions; random taps leave the
-        // HUD's buttons for them alone (a load or a new game from the HUD, taken in the middle
-        // of the soak's item actions, can leave a dropped item's record without its object:
-        // not yet understood, see the HUD's notes).
-        for (Button* b : scene.FindComponents<Button>(true))
-            for (const UICall& call : b->on_click)
-                if (call.method == "OnClickLoad" || call.method == "OnClickNew" || call.method == "OnClickGuide")
-                    b->SetInteractable(false);
     };
     if (!engine_->LoadScene("Meadow")) {
         std::fprintf(stderr, "soak: no scene Meadow\n");

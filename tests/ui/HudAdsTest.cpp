@@ -24,7 +24,6 @@ protected:
         Data().SetAttributeValue(AttributeType::Health, 10);
         Data().SetAttributeValue(AttributeType::Hunger, 15);
         Data().SetAttributeValue(AttributeType::Thirst, 20);
-        Data().SetAttributeValue(AttributeType::Happiness, 20);
     }
     void ClickVideo() {
         SceneObject* button = S().FindObject("Video", true);
@@ -64,11 +63,11 @@ TEST_F(HudAdsTest, the_video_button_refills_the_character_only_when_the_reward_i
         EXPECT_EQ(Sim().ShowingAd(), 0u);
         if (c.refilled) {
             EXPECT_NEAR(Attr(AttributeType::Health), pc->GetAttributeMax(AttributeType::Health), 0.5f);
+            EXPECT_NEAR(Attr(AttributeType::Hunger), pc->GetAttributeMax(AttributeType::Hunger), 0.5f);
             EXPECT_NEAR(Attr(AttributeType::Thirst), pc->GetAttributeMax(AttributeType::Thirst), 0.5f);
-            EXPECT_NEAR(Attr(AttributeType::Happiness), 70.f, 0.5f);
         } else {
             EXPECT_NEAR(Attr(AttributeType::Health), 10.f, 0.5f);
-            EXPECT_NEAR(Attr(AttributeType::Happiness), 20.f, 0.5f);
+            EXPECT_NEAR(Attr(AttributeType::Hunger), 15.f, 0.5f);
         }
     }
 }
