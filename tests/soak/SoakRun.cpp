@@ -680,7 +680,12 @@ int SoakRun::Run() {
             double step = (pdata->day - last_day) * 24.0 + (pdata->day_time - last_time);
             // A load or a restart can put the clock back; only forward time counts.
             if (step > 0 && step < 24) hours_done_ += step;
-            if (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day) Check("on the hour");
+            // A scene built at this frame's end has not started: its saved objects come back in
+            // its first frame, and the check after loading looks at it then. (A load from the
+            // HUD moves the clock to the saved hour in that very frame.)
+            const bool unstarted = check_after_start;
+            if (!unstarted && (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day))
+                Check("on the hour");
         }
         last_time = pdata->day_time;
         last_day = pdata->day;
