@@ -84,19 +84,22 @@ TEST_F(HudAdsTest, the_game_over_panel_covers_the_video_button) {
     EXPECT_TRUE(log.Lines().empty()) << "a video started under the game-over panel";
 }
 
-TEST(MeadowAds, the_game_scene_points_its_ads_manager_at_its_character) {
-    TestWorld world(TestWorld::DefaultContent());
-    ASSERT_TRUE(world.LoadContent());
-    ASSERT_TRUE(world.GetEngine().LoadScene("Meadow"));
-    world.Frames(1);
-    SceneObject* o = world.GetScene().FindObject("Ads", true);
-    ASSERT_TRUE(o);
-    auto* ads = o->GetComponent<GoogleADSManager>();
-    ASSERT_TRUE(ads);
-    EXPECT_FALSE(ads->show_banner);
-    ASSERT_TRUE(ads->PlayerCharacter);
-    EXPECT_TRUE(ads->PlayerCharacter->GetComponent<PlayerCharacter>());
-    PlayerData::Unload();
+TEST(SceneAds, each_game_scene_points_its_ads_manager_at_its_character) {
+    for (const char* scene : {"Meadow", "Shore"}) {
+        SCOPED_TRACE(scene);
+        TestWorld world(TestWorld::DefaultContent());
+        ASSERT_TRUE(world.LoadContent());
+        ASSERT_TRUE(world.GetEngine().LoadScene(scene));
+        world.Frames(1);
+        SceneObject* o = world.GetScene().FindObject("Ads", true);
+        ASSERT_TRUE(o);
+        auto* ads = o->GetComponent<GoogleADSManager>();
+        ASSERT_TRUE(ads);
+        EXPECT_FALSE(ads->show_banner);
+        ASSERT_TRUE(ads->PlayerCharacter);
+        EXPECT_TRUE(ads->PlayerCharacter->GetComponent<PlayerCharacter>());
+        PlayerData::Unload();
+    }
 }
 
 }  // namespace
