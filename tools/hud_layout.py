@@ -17,6 +17,7 @@ FRAME = "UI/Icons/panel_frame"
 MARGIN = 24
 BUTTON, GAP = 112, 14
 BUTTON_PORTRAIT = 120
+PORTRAIT_COLUMNS = 4  # two rows in the top-right corner, right of the bars
 BAR_W, BAR_H, BAR_STEP = 380, 52, 64
 
 ATTRIBUTES = [("Health", "health", [0.86, 0.22, 0.22, 1]), ("Hunger", "hunger", [0.93, 0.6, 0.2, 1]),
@@ -92,7 +93,8 @@ def bars():
 
 def clock():
     return {"name": "Clock", "components": [
-        rect((0.5, 1), (0.5, 1), (0, -MARGIN), (300, 120), (0.5, 1)),
+        # Left of the centre in landscape, clear of the row of seven buttons.
+        rect((0.5, 1), (0.5, 1), (-130, -MARGIN), (300, 120), (0.5, 1)),
         portrait(anchor_min=(1, 1), anchor_max=(1, 1), pivot=(1, 1),
                  anchored_position=(-MARGIN, -MARGIN - 2 * (BUTTON_PORTRAIT + GAP)), size_delta=(300, 120)),
         {"$type": "TimeClockUI", "day_txt": "SafeArea/HudTop/Clock/Day", "time_txt": "SafeArea/HudTop/Clock/Time",
@@ -114,7 +116,7 @@ def buttons():
     n = len(BUTTONS)
     for i, (name, icon, method) in enumerate(BUTTONS):
         k = n - 1 - i  # places from the right
-        col, row = k % 3, k // 3
+        col, row = k % PORTRAIT_COLUMNS, k // PORTRAIT_COLUMNS
         r = rect((1, 1), (1, 1), (-k * (BUTTON + GAP), 0), (BUTTON, BUTTON), (1, 1))
         p = portrait(anchor_min=(1, 1), anchor_max=(1, 1), pivot=(1, 1),
                      anchored_position=(-col * (BUTTON_PORTRAIT + GAP), -row * (BUTTON_PORTRAIT + GAP)),
