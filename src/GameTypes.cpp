@@ -50,6 +50,8 @@
 #include "fx/SpriteShadow.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
+#include "game/SceneEntrance.h"
+#include "game/SceneExit.h"
 #include "game/TheGame.h"
 #include "game/TheRender.h"
 #include "guide/DisplayTables.h"
@@ -181,6 +183,8 @@ void RegisterGameTypes() {
     r.AddBehaviour<CraftBar>("CraftBar");
     r.AddBehaviour<CraftSubBar>("CraftSubBar");
     r.AddBehaviour<TheGame>("TheGame");
+    r.AddBehaviour<SceneExit>("SceneExit");
+    r.AddBehaviour<SceneEntrance>("SceneEntrance");
     r.AddBehaviour<TheCamera>("TheCamera");
     r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
     r.AddBehaviour<PlayerCharacterAnim>("PlayerCharacterAnim");
