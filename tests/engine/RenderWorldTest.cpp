@@ -119,7 +119,7 @@ TEST_F(RenderWorldTest, shadow_casters_outside_the_suns_shadow_box_are_left_out)
         bool in_view, casts;
     } cases[] = {
         {"in view and in the box", {0, 0, 0}, true, true},
-        {"behind the camera, yet under the box", {0, 0, 9}, false, true},
+        {"below the view, yet under the box", {0, 0, 9}, false, true},
         {"in view, past the box's far side", {0, 0, -14}, true, false},
         {"behind the camera and past the box", {0, 0, 40}, false, false},
     };
