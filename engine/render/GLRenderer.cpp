@@ -357,7 +357,8 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
     height = std::max(1, height);
     // The sun and its shadow square; casters outside the square are left out of the shadow pass.
     Light* sun = world.Sun();
-    const Mat4 light_vp = sun ? sun->ShadowViewProjection(camera, shadow_distance, shadow_map_size) : Mat4(1.f);
+    const Mat4 light_vp =
+        sun ? sun->ShadowViewProjection(camera, shadow_distance, shadow_map_size) : Mat4(1.f);
     world.BuildDrawList(camera, d.list, sun ? &light_vp : nullptr);
     DrawList& list = d.list;
     const bool shadows = sun && sun->shadows && sun->shadow_strength > 0.f && !list.shadow_casters.empty();

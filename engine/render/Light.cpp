@@ -29,7 +29,8 @@ Mat4 Light::ShadowViewProjection(const Camera& camera, float half_size, int map_
     Mat4 view = glm::lookAt(focus - dir * 100.f, focus, up);
     float texel = 2.f * e / static_cast<float>(map_size);
     Vec4 origin = view * Vec4(0, 0, 0, 1);
-    Vec2 snap(std::round(origin.x / texel) * texel - origin.x, std::round(origin.y / texel) * texel - origin.y);
+    Vec2 snap(std::round(origin.x / texel) * texel - origin.x,
+              std::round(origin.y / texel) * texel - origin.y);
     view = glm::translate(Mat4(1.f), Vec3(snap, 0.f)) * view;
     return glm::ortho(-e, e, -e, e, 1.f, 200.f) * view;
 }

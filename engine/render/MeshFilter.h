@@ -39,7 +39,8 @@ public:
             f(size_t{0}, mesh_.get(), kIdentity, static_cast<const Material*>(nullptr));
         } else if (model) {
             const auto& parts = model->Parts();
-            for (size_t i = 0; i < parts.size(); ++i) f(i, parts[i].mesh.get(), parts[i].local, parts[i].material);
+            for (size_t i = 0; i < parts.size(); ++i)
+                f(i, parts[i].mesh.get(), parts[i].local, parts[i].material);
         } else if (primitive != PrimitiveType::None) {
             // The primitive cache keeps the mesh alive after the temporary handle goes.
             if (const Mesh* m = Primitives::Get(primitive).get())
