@@ -12,11 +12,17 @@
 namespace {
 namespace fs = std::filesystem;
 
+// A run that fails is remembered, so that its time is not reported as a start-up.
+bool g_failed = false;
+
 double RunMs(const std::string& command) {
     double start = Tarnwick::Bench::NowMs();
     int rc = std::system(command.c_str());
     double ms = Tarnwick::Bench::NowMs() - start;
-    if (rc != 0) std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
+    if (rc != 0) {
+        std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
+        g_failed = true;
+    }
     return ms;
 }
 
@@ -45,19 +51,22 @@ int main() {
         {"start-up to the first frame, rendered offscreen, cold", &rendered, true, "reference", 0},
         {"start-up to the first frame, rendered offscreen, warm", &rendered, false, "reference", 0},
     };
+    bool all_ran = true;
     for (const Case& c : cases) {
+        g_failed = false;
         fs::remove_all(data);
         if (!c.cold) RunMs(*c.command);
         double ms = Bench::MedianMs(5, [&] {
             if (c.cold) fs::remove_all(data);
             RunMs(*c.command);
         });
-        char figure[32];
-        std::snprintf(figure, sizeof figure, "%.0f ms", ms);
-        Bench::Report(c.name, figure, c.aim, c.limit <= 0 || ms < c.limit);
+        char figure[32] = "run failed";
+        if (!g_failed) std::snprintf(figure, sizeof figure, "%.0f ms", ms);
+        Bench::Report(c.name, figure, c.aim, !g_failed && (c.limit <= 0 || ms < c.limit));
+        all_ran = all_ran && !g_failed;
     }
     fs::remove_all(data);
     std::error_code ec;
     fs::remove(shot, ec);
-    return 0;
+    return all_ran ? 0 : 1;
 }
