@@ -322,14 +322,18 @@ void Animal::UpdateCustomMove() {
 // ---- Motion, each physics step ----
 
 void Animal::FixedUpdate() {
-    Rigidbody* body = rigid.Get();
-    if (GamePaused()) {
-        // Physics goes on during a pause: a body left with its velocity would slide away.
-        if (body && !IsDead()) body->SetVelocity(Vec3(0.f));
+    if (IsDead()) return;
+    if (GamePaused() || ai_disabled) {
+        // Physics goes on while the body is not steered: left with its velocity it would slide.
+        Halt();
         return;
     }
-    if (IsDead() || ai_disabled) return;
-    if (!UpdateActivity()) return;
+    const bool was_active = is_active;
+    if (!UpdateActivity()) {
+        // An animal at rest writes nothing each step; its last velocity is taken off once.
+        if (was_active) Halt();
+        return;
+    }
 
     const float dt = Time::FixedDeltaTime();
     const Vec3 pos = GetTransform().Position();
@@ -342,8 +346,13 @@ void Animal::FixedUpdate() {
     DetectFronted();
     ApplyGround(desired, dt);
     moving = Math::Lerp(moving, desired, 10.f * dt);
-    if (body) body->SetVelocity(moving);
+    if (Rigidbody* body = rigid.Get()) body->SetVelocity(moving);
     UpdateAvoidance(dt);
+}
+
+void Animal::Halt() {
+    moving = Vec3(0.f);
+    if (Rigidbody* body = rigid.Get()) body->SetVelocity(Vec3(0.f));
 }
 
 bool Animal::UpdateActivity() {

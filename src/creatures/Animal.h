@@ -189,6 +189,7 @@ private:
     void UpdateAttack();
     void UpdateCustomMove();
     // The motion steps of one physics step.
+    void Halt();  // no velocity left on the body
     bool UpdateActivity();
     void FollowPath(const Vec3& pos);
     void TurnBody(float dt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -108,12 +109,7 @@ void Bird::Update() {
         }
     }
     if (state == BirdState::FlyDown) {
-        if (HasReachedTarget()) {
-            state_timer = Random::Range(-1.f, 1.f);
-            state = BirdState::Sit;
-            Show(true, false);
-            facing = Math::Normalized(Math::Flat(facing));
-        }
+        if (HasReachedTarget()) Land();
         DoMovement();
     }
     // A bird already facing its way is left alone: a moved transform costs the physics world
@@ -142,6 +138,32 @@ void Bird::OnDeath() {
     state = BirdState::Dead;
     state_timer = 0.f;
     Show(true, false);
+    if (SceneObject* sit = sit_model.Get())
+        if (Animator* a = sit->GetComponentInChildren<Animator>(true)) a->SetTrigger("Death");
+}
+
+void Bird::OnDisable() {
+    if (GetSceneObject().IsDestroying()) return;
+    if (state != BirdState::Fly && state != BirdState::FlyDown) return;
+    // A bird on its way down lands where it was heading; one still going up lands around its
+    // home, or at its home when no landing point is found there.
+    Vec3 ground = start_pos;
+    if (state == BirdState::FlyDown) {
+        ground = target_pos;
+    } else {
+        FindGroundPosition(start_pos, wander_radius, ground);
+    }
+    GetTransform().SetPosition(ground);
+    target_pos = ground;
+    Land();
+    if (facing != Vec3(0.f)) GetTransform().SetRotation(Math::LookRotation(facing, Math::kUp));
+}
+
+void Bird::Land() {
+    state_timer = Random::Range(-1.f, 1.f);
+    state = BirdState::Sit;
+    Show(true, false);
+    facing = Math::Normalized(Math::Flat(facing));
 }
 
 }  // namespace Tarnwick
