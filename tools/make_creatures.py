@@ -339,7 +339,8 @@ def animals():
                                   "detect_360_range": 2, "alerted_duration": 0.3, "detect_duration": 2})),
         # Sees the character from far off and bounds away.
         "Deer": (deer_body(), Gait((24, 0.02), (40, 0.1), 0.9, 0.45, 1.0, head_down=0.0, width=0.2),
-                 dict(collider=dict(capsule, center=[0, 0.8, 0], radius=0.3, height=1.3), mass=50, use_range=2,
+                 dict(collider={"$type": "BoxCollider", "center": [0, 0.72, 0], "size": [0.42, 1.44, 1.0], "friction": 0},
+                      mass=50, use_range=2,
                       destruct=destructible(30, ["Items/raw_meat", "Items/raw_meat", "Items/hide"], 0.6,
                                             "Sounds/bleat"),
                       settings={"behavior": "Escape", "wander_speed": 1.3, "run_speed": 7.5, "wander_range": 8,
@@ -358,7 +359,8 @@ def animals():
         # Hunts the character down from a long way and keeps at it.
         "Wolf": (wolf_body(), Gait((26, 0.015), (42, 0.06), 0.6, 0.32, 1.0, head_down=-8.0, width=0.22,
                                    attack_lunge=0.3),
-                 dict(collider=dict(capsule, center=[0, 0.5, 0], radius=0.28, height=1.1), mass=35, use_range=1.8,
+                 dict(collider={"$type": "BoxCollider", "center": [0, 0.45, 0], "size": [0.36, 0.9, 1.1], "friction": 0},
+                      mass=35, use_range=1.8,
                       destruct=destructible(35, ["Items/raw_meat", "Items/hide"], 0.55, "Sounds/yelp"),
                       settings={"behavior": "Aggressive", "wander_speed": 1.4, "run_speed": 5.2, "wander_range": 7,
                                 "wander_interval": 7, "detect_range": 10, "detect_angle": 260,
@@ -367,7 +369,7 @@ def animals():
                                 "attack_damage": 6, "attack_audio": "Sounds/growl", "detect_duration": 6})),
         # Pays the character no attention at all.
         "Tortoise": (tortoise_body(), Gait((18, 0.0), (22, 0.0), 1.6, 1.2, 1.0, width=0.26),
-                     dict(collider={"$type": "SphereCollider", "center": [0, 0.16, 0], "radius": 0.28,
+                     dict(collider={"$type": "BoxCollider", "center": [0, 0.17, 0], "size": [0.52, 0.34, 0.64],
                                     "friction": 0},
                           mass=20, use_range=1.4,
                           destruct=destructible(25, ["Items/raw_meat"], 0.4, "Sounds/hiss", armor=3),
@@ -466,7 +468,7 @@ def feeder_template():
     return {"$type": "Template", "name": "Feeder",
             "components": [{"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 1.6},
                            {"$type": "BoxCollider", "center": [0, 0.3, 0], "size": [1.2, 0.6, 0.5]},
-                           {"$type": "Lure", "range": 20}],
+                           {"$type": "Lure", "range": 15}],
             "children": parts}
 
 

@@ -10,7 +10,7 @@
 
 namespace Tarnwick {
 
-void AnimalAnim::Start() {
+void AnimalAnim::OnCreate() {
     select = GetComponent<Selectable>();
     animal = GetComponent<Animal>();
     Selectable* s = select.Get();
@@ -25,6 +25,9 @@ void AnimalAnim::Start() {
         if (!in_outline && !animator) animator = a;
     }
     if (outline) animator_outline = outline->GetComponentInChildren<Animator>(true);
+}
+
+void AnimalAnim::Start() {
     if (Animal* a = animal.Get()) {
         a->onAttack.Add(this, [this] { Trigger("Attack"); });
         a->onDamaged.Add(this, [this] { Trigger("Damaged"); });
@@ -43,7 +46,13 @@ void AnimalAnim::Update() {
     if (!enabled || !a) return;
     body->SetBool("Move", a->IsMoving() && a->is_active);
     body->SetBool("Run", a->IsMoving() && a->is_running && a->is_active);
-    if (Animator* copy = animator_outline.Get()) copy->Play(body->CurrentStateName(), body->NormalizedTime());
+}
+
+void AnimalAnim::LateUpdate() {
+    // After the animators have run this frame: the copy gets the pose the body shows now.
+    Animator* body = animator.Get();
+    Animator* copy = animator_outline.Get();
+    if (body && copy && body->IsActiveAndEnabled()) copy->Play(body->CurrentStateName(), body->NormalizedTime());
 }
 
 void AnimalAnim::OnDisable() {

@@ -25,8 +25,10 @@ public:
     Ref<Animator> animator_outline;
 
 protected:
+    void OnCreate() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     // Culling switches this component off: the animator is held still with it.
     void OnDisable() override;
 
