@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "creatures/Animal.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/TheGame.h"
-#include "player/PlayerCharacter.h"
 #include "world/Destructible.h"
 
 namespace Tarnwick {
@@ -69,14 +69,7 @@ void Bird::StopMoving() {
 }
 
 void Bird::DetectThreat() {
-    // Without a character there is nothing to notice.
-    PlayerCharacter* player = PlayerCharacter::Get();
-    if (!player) return;
-    const Vec3 v = player->GetTransform().Position() - GetTransform().Position();
-    const float dist = glm::length(v);
-    if (dist >= detect_range) return;
-    const bool in_cone = Math::Angle(GetTransform().Forward(), v) < detect_angle * 0.5f;
-    if (!in_cone && dist >= detect_360_range) return;
+    if (!Animal::NoticedPlayer(GetTransform(), detect_range, detect_angle, detect_360_range)) return;
     state = BirdState::Alerted;
     state_timer = 0.f;
     StopMoving();

@@ -220,10 +220,7 @@ TEST_F(Animals, a_chase_gives_up_when_the_player_or_home_is_too_far_unless_order
 
 TEST_F(Animals, wandering_stays_within_the_range_of_the_start_point) {
     MakePlayer({0, 0, 12});
-    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 3.f;
-    a->wander_interval = 0.8f;
+    Animal* a = MakeWanderer({0, 0, 0}, 3.f, 0.8f);
     float farthest = 0.f;
     for (int i = 0; i < 1500; ++i) {
         Steps(1);
@@ -236,10 +233,7 @@ TEST_F(Animals, wandering_stays_within_the_range_of_the_start_point) {
 
 TEST_F(Animals, a_wandering_animal_far_from_the_player_rests_and_comes_back_to_life_nearby) {
     MakePlayer({0, 0, 0});
-    Animal* a = MakeAnimal("Rabbit", {30, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 5.f;
-    a->wander_interval = 0.2f;
+    Animal* a = MakeWanderer({30, 0, 0}, 5.f, 0.2f);
     Steps(2);
     EXPECT_FALSE(a->IsActive()) << "farther than max(2 x detect_range, 20)";
     const Vec3 rest = Pos(a);
@@ -302,10 +296,7 @@ TEST_F(Animals, a_lured_animal_walks_to_the_bait) {
     SceneObject* bait = GetScene().CreateObject("Bait");
     bait->GetTransform().SetPosition({8, 0, 0});
     bait->AddComponent<Lure>()->range = 12.f;
-    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 10.f;
-    a->wander_interval = 2.f;
+    Animal* a = MakeWanderer({0, 0, 0}, 10.f, 2.f);
     float nearest = 100.f;
     for (int i = 0; i < 1000; ++i) {
         Steps(1);
@@ -365,14 +356,14 @@ TEST_F(Animals, an_animal_that_is_not_steered_stands_still_while_physics_runs_on
         a->MoveToCustomTarget({x + 20, 0, 0}, true);
         Seconds(1.f);
         ASSERT_GT(glm::length(a->rigid->Velocity()), 3.f);
-        c.stop(*this, *a);
+        c.stop(*a);
         Steps(1);
         const Vec3 at = Pos(a);
         Seconds(1.f);
         EXPECT_LT(Math::FlatDistance(Pos(a), at), 0.01f);
         EXPECT_LT(glm::length(Math::Flat(a->rigid->Velocity())), 1e-3f);
         EXPECT_FALSE(a->IsMoving()) << "and its animator shows it";
-        c.resume(*this, *a);
+        c.resume(*a);
         a->MoveToCustomTarget({x + 20, 0, 0}, true);
         Seconds(0.5f);
         EXPECT_GT(Math::FlatDistance(Pos(a), at), 0.5f) << "it moves again";
@@ -521,25 +512,16 @@ TEST_F(Animals, a_bite_plays_the_attack_state_when_it_begins) {
 }
 
 // Two runs with one seed take the same walk.
-TEST(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
-    auto run = [](uint64_t seed) {
-        SaveSystem::Reset();
-        TempDir content;
-        for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
-        TestWorld world(content.Path(), seed);
-        EXPECT_TRUE(world.LoadContent());
-        EXPECT_TRUE(world.GetEngine().LoadScene("Test"));
-        AddCharacter(world.GetScene(), {0, 0, 15});
-        const Template* t = world.GetEngine().Content().Get<Template>("Templates/Rabbit");
-        Animal* a = t->Instantiate(world.GetScene(), {0, 0, 0}, Math::kIdentity)->GetComponent<Animal>();
-        a->behavior = AnimalBehavior::PassiveEscape;
-        a->wander_range = 6.f;
-        a->wander_interval = 1.f;
-        PhysicsSteps(world.GetEngine(), 400);
-        Vec3 p = a->GetTransform().Position();
-        PlayerData::Unload();
-        SaveSystem::Reset();
-        return p;
+using AnimalRuns = CreatureTest;
+
+TEST_F(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
+    auto run = [&](uint64_t seed) {
+        Close();
+        Open(seed);
+        MakePlayer({0, 0, 15});
+        Animal* a = MakeWanderer({0, 0, 0}, 6.f, 1.f);
+        Steps(400);
+        return Pos(a);
     };
     const Vec3 a = run(7), b = run(7), c = run(8);
     EXPECT_EQ(a, b);

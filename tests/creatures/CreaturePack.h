@@ -118,18 +118,24 @@ inline const char* kCreatureFiles[][2] = {
 class CreatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
+        Open(1234);
+    }
+    void TearDown() override { Close(); }
+    // A fresh world on the pack with the given random seed, its test scene loaded.
+    void Open(uint64_t seed) {
         // The save cache outlives a world: a record left by another test must not come back.
         SaveSystem::Reset();
-        for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
-        world = std::make_unique<TestWorld>(content.Path());
+        world = std::make_unique<TestWorld>(content.Path(), seed);
         bool ok = world->LoadContent();
         for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
         ASSERT_TRUE(ok);
         ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
         Steps(1);
     }
-    void TearDown() override {
+    void Close() {
         world.reset();
+        player = nullptr;
         PlayerData::Unload();
         SaveSystem::Reset();
     }
@@ -149,6 +155,15 @@ protected:
     Animal* MakeAnimal(const std::string& name, const Vec3& pos) {
         SceneObject* o = Make(name, pos);
         return o ? o->GetComponent<Animal>() : nullptr;
+    }
+    // A rabbit that only wanders (it notices no one), within range of pos every interval seconds.
+    Animal* MakeWanderer(const Vec3& pos, float range, float interval) {
+        Animal* a = MakeAnimal("Rabbit", pos);
+        if (!a) return nullptr;
+        a->behavior = AnimalBehavior::PassiveEscape;
+        a->wander_range = range;
+        a->wander_interval = interval;
+        return a;
     }
     Bird* MakeBird(const Vec3& pos) {
         SceneObject* o = Make("Crow", pos);
