@@ -20,8 +20,10 @@
 #include "actions/ActionHarvest.h"
 #include "actions/ActionPlant.h"
 #include "actions/ActionRead.h"
+#include "actions/ActionSetTrap.h"
 #include "actions/ActionSleep.h"
 #include "actions/ActionSplit.h"
+#include "actions/ActionStorage.h"
 #include "actions/ActionTake.h"
 #include "actions/ActionWaterPlant.h"
 #include "actions/MAction.h"
@@ -48,6 +50,8 @@
 #include "fx/SpriteShadow.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
+#include "game/SceneEntrance.h"
+#include "game/SceneExit.h"
 #include "game/TheGame.h"
 #include "game/TheRender.h"
 #include "guide/DisplayTables.h"
@@ -135,8 +139,10 @@ void RegisterGameTypes() {
     r.AddAsset<ActionHarvest>("ActionHarvest", "AAction");
     r.AddAsset<ActionPlant>("ActionPlant", "SAction");
     r.AddAsset<ActionRead>("ActionRead", "SAction");
+    r.AddAsset<ActionSetTrap>("ActionSetTrap", "SAction");
     r.AddAsset<ActionSleep>("ActionSleep", "SAction");
     r.AddAsset<ActionSplit>("ActionSplit", "SAction");
+    r.AddAsset<ActionStorage>("ActionStorage", "AAction");
     r.AddAsset<ActionTake>("ActionTake", "SAction");
     r.AddAsset<ActionWaterPlant>("ActionWaterPlant", "AAction");
 
@@ -177,6 +183,8 @@ void RegisterGameTypes() {
     r.AddBehaviour<CraftBar>("CraftBar");
     r.AddBehaviour<CraftSubBar>("CraftSubBar");
     r.AddBehaviour<TheGame>("TheGame");
+    r.AddBehaviour<SceneExit>("SceneExit");
+    r.AddBehaviour<SceneEntrance>("SceneEntrance");
     r.AddBehaviour<TheCamera>("TheCamera");
     r.AddBehaviour<PlayerCharacter>("PlayerCharacter");
     r.AddBehaviour<PlayerCharacterAnim>("PlayerCharacterAnim");

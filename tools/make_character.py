@@ -20,17 +20,18 @@ JOINTS = {
     "Spine": ("Pelvis", (0.0, 0.1, 0.0)),
     "Chest": ("Spine", (0.0, 0.26, 0.0)),
     "Head": ("Chest", (0.0, 0.4, 0.0)),
-    # The right side first: an item for either hand (side Default) goes to the right one.
-    "ArmR": ("Chest", (-0.29, 0.14, 0.0)),
+    # The character faces -z, so its right is +x. The right side first: an item for either hand
+    # (side Default) goes to the right one.
+    "ArmR": ("Chest", (0.29, 0.14, 0.0)),
     "ForearmR": ("ArmR", (0.0, -0.28, 0.0)),
     "HandR": ("ForearmR", (0.0, -0.26, 0.0)),
-    "ArmL": ("Chest", (0.29, 0.14, 0.0)),
+    "ArmL": ("Chest", (-0.29, 0.14, 0.0)),
     "ForearmL": ("ArmL", (0.0, -0.28, 0.0)),
     "HandL": ("ForearmL", (0.0, -0.26, 0.0)),
-    "LegR": ("Pelvis", (-0.13, -0.06, 0.0)),
+    "LegR": ("Pelvis", (0.13, -0.06, 0.0)),
     "ShinR": ("LegR", (0.0, -0.38, 0.0)),
     "FootR": ("ShinR", (0.0, -0.36, 0.0)),
-    "LegL": ("Pelvis", (0.13, -0.06, 0.0)),
+    "LegL": ("Pelvis", (-0.13, -0.06, 0.0)),
     "ShinL": ("LegL", (0.0, -0.38, 0.0)),
     "FootL": ("ShinL", (0.0, -0.36, 0.0)),
 }
@@ -59,11 +60,11 @@ DRESS = {
     "Chest": [mesh("Torso", "Sphere", "shirt", (0, 0.04, 0), (0.56, 0.44, 0.38)),
               attach("AttachBody", "Body", "Default", (0, 0.0, 0)),
               # Carried across the back, pointing down and a little to the side.
-              attach("AttachBack", "Slot5", "Default", (0, 0.05, 0.22), (180, 0, 20))],
+              attach("AttachBack", "Slot5", "Default", (0, 0.05, 0.22), (180, 0, -20))],
     "Head": [mesh("Face", "Sphere", "skin", (0, 0.16, 0), (0.46, 0.44, 0.42)),
              mesh("Hair", "Sphere", "hair", (0, 0.24, 0.04), (0.48, 0.34, 0.44)),
-             mesh("EyeL", "Sphere", "eye", (0.09, 0.18, -0.2), (0.07, 0.09, 0.04)),
-             mesh("EyeR", "Sphere", "eye", (-0.09, 0.18, -0.2), (0.07, 0.09, 0.04)),
+             mesh("EyeL", "Sphere", "eye", (-0.09, 0.18, -0.2), (0.07, 0.09, 0.04)),
+             mesh("EyeR", "Sphere", "eye", (0.09, 0.18, -0.2), (0.07, 0.09, 0.04)),
              mesh("Nose", "Sphere", "skin", (0, 0.12, -0.22), (0.07, 0.06, 0.06)),
              attach("AttachHead", "Head", "Default", (0, 0.34, 0))],
     "ArmL": [mesh("UpperArmL", "Capsule", "shirt", (0, -0.13, 0), (0.13, 0.17, 0.13))],
@@ -125,27 +126,27 @@ TAU = 2 * math.pi
 
 def idle(t):
     b = math.sin(TAU * t / 2.0)
-    return {"Pelvis@": (0, REST_Y + 0.008 * b, 0), "Spine": (1.5 * b, 0, 0), "Head": (-1.5 * b, 3 * math.sin(TAU * t / 4), 0),
-            "ArmL": (2 * b, 0, 6), "ArmR": (2 * b, 0, -6), "ForearmL": (-8, 0, 0), "ForearmR": (-8, 0, 0)}
+    return {"Pelvis@": (0, REST_Y + 0.008 * b, 0), "Spine": (1.5 * b, 0, 0), "Head": (-1.5 * b, -3 * math.sin(TAU * t / 4), 0),
+            "ArmL": (2 * b, 0, -6), "ArmR": (2 * b, 0, 6), "ForearmL": (-8, 0, 0), "ForearmR": (-8, 0, 0)}
 
 
 def move(t):
     s = math.sin(TAU * t / 0.6)
-    return {"Pelvis@": (0, REST_Y + 0.035 * abs(s), 0), "Spine": (6, 0, 0), "Chest": (0, 8 * s, 0),
-            "Head": (-4, -6 * s, 0),
+    return {"Pelvis@": (0, REST_Y + 0.035 * abs(s), 0), "Spine": (6, 0, 0), "Chest": (0, -8 * s, 0),
+            "Head": (-4, 6 * s, 0),
             "LegL": (32 * s, 0, 0), "LegR": (-32 * s, 0, 0),
             "ShinL": (-max(0.0, -s) * 45 - 8, 0, 0), "ShinR": (-max(0.0, s) * 45 - 8, 0, 0),
-            "ArmL": (-28 * s, 0, 8), "ArmR": (28 * s, 0, -8), "ForearmL": (-25, 0, 0), "ForearmR": (-25, 0, 0)}
+            "ArmL": (-28 * s, 0, -8), "ArmR": (28 * s, 0, 8), "ForearmL": (-25, 0, 0), "ForearmR": (-25, 0, 0)}
 
 
 def attack(t):
     # Raised behind the head by 0.55 s, down through the strike at 0.7 s, back to rest by 1.4 s.
     arm = keyed([(0, 0.0), (0.55, -165.0), (0.7, 35.0), (0.9, 20.0), (1.4, 0.0)], t)
     fore = keyed([(0, 0.0), (0.55, -35.0), (0.7, 0.0), (1.4, 0.0)], t)
-    twist = keyed([(0, 0.0), (0.55, 20.0), (0.7, -18.0), (1.4, 0.0)], t)
+    twist = keyed([(0, 0.0), (0.55, -20.0), (0.7, 18.0), (1.4, 0.0)], t)
     lean = keyed([(0, 0.0), (0.55, -8.0), (0.7, 14.0), (1.4, 0.0)], t)
-    return {"Spine": (lean, 0, 0), "Chest": (0, twist, 0), "ArmR": (arm, 0, -10), "ForearmR": (fore, 0, 0),
-            "ArmL": (keyed([(0, 0.0), (0.55, 25.0), (0.7, -20.0), (1.4, 0.0)], t), 0, 10),
+    return {"Spine": (lean, 0, 0), "Chest": (0, twist, 0), "ArmR": (arm, 0, 10), "ForearmR": (fore, 0, 0),
+            "ArmL": (keyed([(0, 0.0), (0.55, 25.0), (0.7, -20.0), (1.4, 0.0)], t), 0, -10),
             "LegL": (keyed([(0, 0.0), (0.6, 18.0), (1.4, 0.0)], t), 0, 0),
             "LegR": (keyed([(0, 0.0), (0.6, -12.0), (1.4, 0.0)], t), 0, 0)}
 
@@ -154,58 +155,58 @@ def shoot(t):
     aim = keyed([(0, 0.0), (0.35, 85.0), (1.1, 85.0), (1.4, 0.0)], t)
     pull = keyed([(0, 0.0), (0.35, 70.0), (0.68, 60.0), (0.72, 85.0), (1.1, 85.0), (1.4, 0.0)], t)
     fore = keyed([(0, 0.0), (0.35, -70.0), (0.68, -110.0), (0.72, -10.0), (1.4, 0.0)], t)
-    return {"Chest": (0, keyed([(0, 0.0), (0.35, -25.0), (1.1, -25.0), (1.4, 0.0)], t), 0),
-            "ArmL": (aim, 0, 0), "ArmR": (pull, 0, 0), "ForearmR": (fore, 0, 0), "Head": (0, 20 * ease(t / 0.35) * (1 - ease((t - 1.1) / 0.3)), 0)}
+    return {"Chest": (0, keyed([(0, 0.0), (0.35, 25.0), (1.1, 25.0), (1.4, 0.0)], t), 0),
+            "ArmL": (aim, 0, 0), "ArmR": (pull, 0, 0), "ForearmR": (fore, 0, 0), "Head": (0, -20 * ease(t / 0.35) * (1 - ease((t - 1.1) / 0.3)), 0)}
 
 
 def take(t):
     bend = keyed([(0, 0.0), (0.25, 38.0), (0.5, 0.0)], t)
     return {"Spine": (bend * 0.6, 0, 0), "Chest": (bend * 0.5, 0, 0), "Head": (-bend * 0.3, 0, 0),
-            "ArmR": (bend * 1.3, 0, -5), "ArmL": (bend * 0.6, 0, 5),
+            "ArmR": (bend * 1.3, 0, 5), "ArmL": (bend * 0.6, 0, -5),
             "LegL": (bend * 0.5, 0, 0), "LegR": (bend * 0.5, 0, 0), "ShinL": (-bend * 0.8, 0, 0), "ShinR": (-bend * 0.8, 0, 0),
             "Pelvis@": (0, REST_Y - 0.1 * bend / 38.0, 0)}
 
 
 def build(t):
     hammer = keyed([(0, 0.0), (0.2, -70.0), (0.35, 30.0), (0.55, -70.0), (0.7, 30.0), (1.0, 0.0)], t)
-    return {"Spine": (12 * math.sin(math.pi * min(t, 1.0)), 0, 0), "ArmR": (hammer + 30, 0, -8), "ForearmR": (-40, 0, 0),
-            "ArmL": (35, 0, 12), "ForearmL": (-30, 0, 0)}
+    return {"Spine": (12 * math.sin(math.pi * min(t, 1.0)), 0, 0), "ArmR": (hammer + 30, 0, 8), "ForearmR": (-40, 0, 0),
+            "ArmL": (35, 0, -12), "ForearmL": (-30, 0, 0)}
 
 
 def dig(t):
     push = keyed([(0, 0.0), (0.3, 20.0), (0.55, 70.0), (0.8, 30.0), (1.0, 0.0)], t)
-    return {"Spine": (push * 0.4, 0, 0), "ArmR": (push + 10, 0, -6), "ArmL": (push + 10, 0, 6),
+    return {"Spine": (push * 0.4, 0, 0), "ArmR": (push + 10, 0, 6), "ArmL": (push + 10, 0, -6),
             "ForearmR": (-20, 0, 0), "ForearmL": (-20, 0, 0), "LegL": (push * 0.3, 0, 0), "ShinL": (-push * 0.4, 0, 0)}
 
 
 def water(t):
     pour = keyed([(0, 0.0), (0.3, 60.0), (0.8, 60.0), (1.0, 0.0)], t)
-    return {"ArmR": (pour, 0, -10), "ForearmR": (-pour * 0.3, 0, 0), "HandR": (0, 0, -pour * 0.8), "Spine": (pour * 0.15, 0, 0)}
+    return {"ArmR": (pour, 0, 10), "ForearmR": (-pour * 0.3, 0, 0), "HandR": (0, 0, pour * 0.8), "Spine": (pour * 0.15, 0, 0)}
 
 
 def damaged(t):
     hit = keyed([(0, 0.0), (0.1, 1.0), (0.4, 0.0)], t)
     return {"Spine": (-14 * hit, 0, 0), "Chest": (-8 * hit, 0, 0), "Head": (-16 * hit, 0, 0),
-            "ArmL": (-20 * hit, 0, 25 * hit), "ArmR": (-20 * hit, 0, -25 * hit)}
+            "ArmL": (-20 * hit, 0, -25 * hit), "ArmR": (-20 * hit, 0, 25 * hit)}
 
 
 def death(t):
     fall = keyed([(0, 0.0), (0.3, 0.25), (1.2, 1.0)], t)
     return {"Pelvis@": (0, REST_Y - (REST_Y - 0.2) * fall, 0.1 * fall), "Pelvis": (-88 * fall, 0, 0),
-            "Head": (-10 * fall, 15 * fall, 0), "ArmL": (-40 * fall, 0, 60 * fall), "ArmR": (-40 * fall, 0, -60 * fall),
-            "LegL": (10 * fall, 0, 8 * fall), "LegR": (5 * fall, 0, -8 * fall)}
+            "Head": (-10 * fall, -15 * fall, 0), "ArmL": (-40 * fall, 0, -60 * fall), "ArmR": (-40 * fall, 0, 60 * fall),
+            "LegL": (10 * fall, 0, -8 * fall), "LegR": (5 * fall, 0, 8 * fall)}
 
 
 def sleep(t):
     b = math.sin(TAU * t / 3.0)
-    return {"Pelvis@": (0, 0.22, 0), "Pelvis": (-90, 0, 0), "Chest": (1.5 * b, 0, 0), "Head": (-10, 0, 15),
-            "ArmL": (-10, 0, 25), "ArmR": (-10, 0, -25), "ForearmL": (-60, 0, 0), "ForearmR": (-60, 0, 0),
+    return {"Pelvis@": (0, 0.22, 0), "Pelvis": (-90, 0, 0), "Chest": (1.5 * b, 0, 0), "Head": (-10, 0, -15),
+            "ArmL": (-10, 0, -25), "ArmR": (-10, 0, 25), "ForearmL": (-60, 0, 0), "ForearmR": (-60, 0, 0),
             "LegL": (20, 0, 0), "ShinL": (-30, 0, 0), "LegR": (15, 0, 0), "ShinR": (-25, 0, 0)}
 
 
 def fish(t):
     b = math.sin(TAU * t / 2.0)
-    return {"ArmR": (55 + 4 * b, 0, -4), "ForearmR": (-15, 0, 0), "ArmL": (50 + 3 * b, 0, 8), "ForearmL": (-40, 0, 0),
+    return {"ArmR": (55 + 4 * b, 0, 4), "ForearmR": (-15, 0, 0), "ArmL": (50 + 3 * b, 0, -8), "ForearmL": (-40, 0, 0),
             "Spine": (4, 0, 0), "Head": (8, 0, 0)}
 
 

@@ -172,7 +172,7 @@ def tortoise_body():
     joints = {"Head": ("Pivot", (0, 0.14, -0.24)),
               "LegFL": ("Pivot", (-0.16, 0.1, -0.14)), "LegFR": ("Pivot", (0.16, 0.1, -0.14)),
               "LegBL": ("Pivot", (-0.16, 0.1, 0.14)), "LegBR": ("Pivot", (0.16, 0.1, 0.14))}
-    parts = [part("Pivot", "Shell", "Sphere", "shell", (0, 0.16, 0), (0.5, 0.3, 0.6)),
+    parts = [part("Pivot", "Shell", "Sphere", "tortoise_shell", (0, 0.16, 0), (0.5, 0.3, 0.6)),
              part("Pivot", "Rim", "Cylinder", "shell_dark", (0, 0.1, 0), (0.52, 0.03, 0.6)),
              part("Pivot", "Plate", "Sphere", "shell_dark", (0, 0.28, 0), (0.26, 0.08, 0.32)),
              part("Head", "Neck", "Capsule", "scales", (0, 0.14, -0.3), (0.09, 0.1, 0.09), (80, 0, 0)),
@@ -473,7 +473,7 @@ def feeder_template():
 
 
 MATERIALS = {"fur_tan": "#b5834f", "fur_grey": "#7c7f86", "antler": "#d9c7a0", "eye_amber": "#d8a020",
-             "shell": "#6b7a3a", "shell_dark": "#4a4f28", "scales": "#8c9460", "grain": "#e0c070"}
+             "tortoise_shell": "#6b7a3a", "shell_dark": "#4a4f28", "scales": "#8c9460", "grain": "#e0c070"}
 
 
 # ---- Sounds ----

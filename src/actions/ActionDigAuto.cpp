@@ -9,9 +9,7 @@
 
 namespace Tarnwick {
 
-bool ActionDigAuto::CanDoAction(PlayerCharacter* character, Selectable*) const {
-    return character && character->HasEquippedItemInGroup(required_item);
-}
+bool ActionDigAuto::CanDoAction(PlayerCharacter* character, Selectable*) const { return HasTool(character); }
 
 void ActionDigAuto::DoAction(PlayerCharacter* character, Selectable* select) const {
     DigSpot* spot = select ? select->GetComponent<DigSpot>() : nullptr;

@@ -1,7 +1,6 @@
 #include "actions/ActionWaterPlant.h"
 
 #include "actions/ActionAnim.h"
-#include "actions/SlotRecord.h"
 #include "data/ItemData.h"
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
@@ -11,14 +10,14 @@
 namespace Tarnwick {
 
 bool ActionWaterPlant::CanDoAction(PlayerCharacter* character, Selectable* select) const {
-    return character && select && select->GetComponent<Plant>() && character->HasEquippedItemInGroup(required_item);
+    return select && select->GetComponent<Plant>() && HasTool(character);
 }
 
 void ActionWaterPlant::DoAction(PlayerCharacter* character, Selectable* select) const {
     PlayerData* pdata = PlayerData::Get();
     Plant* plant = select ? select->GetComponent<Plant>() : nullptr;
     // The equipment slot the can is in, which need not be the one its definition names.
-    const int eslot = SlotRecord::EquipIndexInGroup(required_item);
+    const int eslot = ToolIndex();
     InventoryItemRef record = pdata && eslot >= 0 ? pdata->GetEquippedItemSlot(eslot) : nullptr;
     const ItemData* tool = record ? ItemData::Get(record->item_id) : nullptr;
     if (!character || !tool || !plant) return;

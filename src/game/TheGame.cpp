@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "game/SceneEntrance.h"
 #include "game/SceneNav.h"
 #include "game/TheAudio.h"
 #include "game/TheCamera.h"
@@ -87,6 +88,10 @@ void TheGame::Start() {
         if (CharacterPosition() && !pdata->current_scene.empty() && pdata->current_entry_index < 0 &&
             pdata->current_scene == scene_name) {
             PlaceCharacter(pdata->current_pos);
+        } else if (pdata->current_entry_index >= 0 && pdata->current_scene == scene_name) {
+            // Came through another scene's exit: the entrance of that number, if the scene has one.
+            if (SceneEntrance* entrance = SceneEntrance::Find(GetScene(), pdata->current_entry_index))
+                PlaceCharacter(entrance->GetTransform().Position());
         }
         pdata->current_scene = scene_name;
         SpawnSavedObjects();

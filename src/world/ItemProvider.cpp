@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/ActionAnim.h"
 #include "data/ItemData.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Time.h"
@@ -68,7 +69,7 @@ void ItemProvider::OnUse(PlayerCharacter* character) {
     // runs on the character, so it holds this provider by a handle.
     Ref<ItemProvider> self(this);
     Ref<PlayerCharacter> taker(character);
-    character->TriggerAction("", GetTransform().Position(), kTakeSeconds, [self, taker] {
+    character->TriggerAction(ActionAnim::Take(character), GetTransform().Position(), kTakeSeconds, [self, taker] {
         ItemProvider* provider = self.Get();
         PlayerCharacter* pc = taker.Get();
         // The provider may be gone, or its last unit taken, during the action.

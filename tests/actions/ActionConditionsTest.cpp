@@ -7,6 +7,7 @@
 #include "world/Firepit.h"
 #include "world/ItemProvider.h"
 #include "world/Plant.h"
+#include "world/Trap.h"
 
 namespace Tarnwick {
 namespace {
@@ -62,6 +63,11 @@ TEST_F(ActionConditionsTest, each_object_action_is_offered_only_in_the_state_it_
         {"a merge needs the target's group", "cook", "Pond", Nothing, false},
         {"a burning fire carries its group", "cook", "Fire", [](ActionPackTest& t) { t.Comp<Firepit>("Fire")->AddFuel(5); },
          true},
+        {"a sprung snare is set again", "set_trap", "Snare", [](ActionPackTest& t) { t.Comp<Trap>("Snare")->triggered = true; },
+         true},
+        {"an armed snare is not", "set_trap", "Snare", Nothing, false},
+        {"only a trap is set", "set_trap", "Log", Nothing, false},
+        {"a storage chest always opens", "storage", "Chest", Nothing, true},
         {"attacking is always offered", "attack", "Pond", Nothing, true},
         {"drinking is always offered", "drink", "Log", Nothing, true},
         {"sleeping is always offered", "sleep", "Bush", Nothing, true},
@@ -80,6 +86,7 @@ TEST_F(ActionConditionsTest, each_object_action_is_offered_only_in_the_state_it_
         Comp<Plant>("Bush")->has_fruit = false;
         Comp<ItemProvider>("Pond")->nb_item = 1;
         Comp<ItemProvider>("Fishing")->nb_item = 1;
+        Comp<Trap>("Snare")->triggered = false;
     }
 }
 

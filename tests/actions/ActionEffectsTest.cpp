@@ -1,10 +1,14 @@
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "actions/ActionPack.h"
 #include "data/ConstructionData.h"
 #include "engine/ui/Text.h"
+#include "actions/ActionAnim.h"
 #include "ui/ReadPanel.h"
+#include "ui/StorageBar.h"
 #include "world/Buildable.h"
 #include "world/Construction.h"
 #include "world/Destructible.h"
@@ -12,6 +16,7 @@
 #include "world/Item.h"
 #include "world/ItemProvider.h"
 #include "world/Plant.h"
+#include "world/Trap.h"
 
 namespace Tarnwick {
 namespace {
@@ -439,6 +444,93 @@ TEST_F(ActionEffectsTest, fishing_with_a_rod_catches_one_unit_of_the_spot_after_
     EXPECT_FALSE(pc->IsFishing());
     EXPECT_EQ(Count("fish"), 1);
     EXPECT_EQ(spot->nb_item, 1);
+}
+
+TEST_F(ActionEffectsTest, timed_actions_raise_the_animation_triggers_the_character_names) {
+    struct Case {
+        const char* what;
+        std::function<void(ActionEffectsTest&)> act;
+        const char* trigger;
+    };
+    const std::vector<Case> cases = {
+        {"harvesting", [](ActionEffectsTest& t) {
+             t.Bush()->has_fruit = true;
+             t.A("harvest")->DoAction(t.pc, t.Obj("Bush"));
+         }, "trigger Take"},
+        {"drinking", [](ActionEffectsTest& t) { t.A("drink")->DoAction(t.pc, t.Obj("Pond")); }, "trigger Take"},
+        {"taking from a provider", [](ActionEffectsTest& t) { t.Comp<ItemProvider>("Pond")->OnUse(t.pc); }, "trigger Take"},
+        {"digging from the hand", [](ActionEffectsTest& t) {
+             t.Equip("shovel");
+             t.A("dig")->DoAction(t.pc, t.Eq(0));
+         }, "trigger Dig"},
+        {"digging a mound", [](ActionEffectsTest& t) {
+             t.Equip("shovel");
+             t.A("dig_auto")->DoAction(t.pc, t.Obj("Mound"));
+         }, "trigger Dig"},
+        {"watering", [](ActionEffectsTest& t) {
+             t.Equip("can");
+             t.A("water")->DoAction(t.pc, t.Obj("Bush"));
+         }, "trigger Water"},
+        {"cutting a plant back", [](ActionEffectsTest& t) { t.A("cut_plant")->DoAction(t.pc, t.Obj("Bush")); },
+         "trigger Take"},
+    };
+    Animator* animator = AddAnimation();
+    world->Frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerData::player_data = std::make_shared<PlayerData>("player");
+        PlayerData::player_data->FixData();
+        animator->ClearLog();
+        c.act(*this);
+        // Raised with the action itself, before any item it gives is taken.
+        const auto& log = animator->Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), c.trigger), log.end()) << ::testing::PrintToString(log);
+        Seconds(2.f);
+    }
+}
+
+TEST_F(ActionEffectsTest, animation_names_come_from_the_characters_animation_component_or_are_empty) {
+    EXPECT_EQ(ActionAnim::Take(pc), "");
+    EXPECT_EQ(ActionAnim::Dig(pc), "");
+    EXPECT_EQ(ActionAnim::Water(pc), "");
+    AddAnimation();
+    PlayerCharacterAnim* anim = pc->GetComponent<PlayerCharacterAnim>();
+    anim->take_anim = "Grab";
+    EXPECT_EQ(ActionAnim::Take(pc), "Grab");
+    EXPECT_EQ(ActionAnim::Dig(pc), "Dig");
+    EXPECT_EQ(ActionAnim::Water(pc), "Water");
+}
+
+// ---- Traps and storage ----
+
+TEST_F(ActionEffectsTest, setting_a_sprung_snare_arms_it_again) {
+    Trap* snare = Comp<Trap>("Snare");
+    Seconds(2.5f);  // past the arming delay
+    snare->Trigger(nullptr);
+    ASSERT_FALSE(snare->IsActive());
+    A("set_trap")->DoAction(pc, Obj("Log"));  // no trap there: nothing
+    A("set_trap")->DoAction(pc, static_cast<Selectable*>(nullptr));
+    EXPECT_FALSE(snare->IsActive());
+    A("set_trap")->DoAction(pc, Obj("Snare"));
+    EXPECT_TRUE(snare->IsActive());
+}
+
+TEST_F(ActionEffectsTest, storage_opens_the_bar_on_the_objects_unique_id_with_its_slot_count) {
+    A("storage")->DoAction(pc, Obj("Chest"));  // no storage bar in the scene: nothing
+    auto* bar = S().CreateObject("StorageBar")->AddComponent<StorageBar>();
+    world->Frames(1);
+    // An object without a unique id has no stored contents to show.
+    SceneObject* crate = S().CreateObject("Crate");
+    crate->AddComponent<Selectable>();
+    world->Frames(1);
+    A("storage")->DoAction(pc, crate->GetComponent<Selectable>());
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(bar->GetStorageUID(), "");
+
+    A("storage")->DoAction(pc, Obj("Chest"));
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetStorageUID(), "chest1");
+    EXPECT_EQ(bar->max_items, 6);
 }
 
 // ---- Slot actions ----

@@ -8,8 +8,11 @@
 #include "actions/SAction.h"
 #include "data/AttributeData.h"
 #include "data/ItemData.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Scene.h"
 #include "player/PlayerCharacter.h"
+#include "player/PlayerCharacterAnim.h"
 #include "state/PlayerData.h"
 #include "support/CharacterScene.h"
 #include "support/TestWorld.h"
@@ -20,7 +23,7 @@ namespace Tarnwick {
 
 // A small world with one of every action and one object of every kind the actions work on:
 // a fire, a pond, a fishing spot, a berry bush, a dig mound, a box to take back, a bed, a log,
-// a stump. The character stands at the origin; every object but the stump is within 4 m of it.
+// a snare, a storage chest, a stump. The character stands at the origin; every object but the stump is within 4 m of it.
 inline const char* const kActionPack[][2] = {
     {"Groups/fire.json", R"({"$type": "GroupData", "title": "Fire"})"},
     {"Groups/water.json", R"({"$type": "GroupData", "title": "Water"})"},
@@ -48,8 +51,10 @@ inline const char* const kActionPack[][2] = {
     {"Actions/harvest.json", R"({"$type": "ActionHarvest", "title": "Harvest"})"},
     {"Actions/plant.json", R"({"$type": "ActionPlant", "title": "Plant"})"},
     {"Actions/read.json", R"({"$type": "ActionRead", "title": "Read"})"},
+    {"Actions/set_trap.json", R"({"$type": "ActionSetTrap", "title": "Set"})"},
     {"Actions/sleep.json", R"({"$type": "ActionSleep", "title": "Sleep", "sleep_speed_mult": 4})"},
     {"Actions/split.json", R"({"$type": "ActionSplit", "title": "Split"})"},
+    {"Actions/storage.json", R"({"$type": "ActionStorage", "title": "Open", "max_storage": 6})"},
     {"Actions/take.json", R"({"$type": "ActionTake", "title": "Pick up"})"},
     {"Actions/water.json", R"({"$type": "ActionWaterPlant", "title": "Water", "required_item": "Groups/watering"})"},
 
@@ -128,6 +133,9 @@ inline const char* const kActionPack[][2] = {
         {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 2, "actions": ["Actions/destroy", "Actions/attack"]},
         {"$type": "Destructible", "hp": 10, "attack_by_default": false, "loots": ["Items/wood"]},
         {"$type": "BoxCollider", "center": [0, 0.3, 0], "size": [2, 0.6, 0.6]}]})"},
+    {"Templates/Snare.json", R"({"$type": "Template", "components": [
+        {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 2, "actions": ["Actions/set_trap"]},
+        {"$type": "Trap", "damage": 10}]})"},
     {"Templates/Stump.json", R"({"$type": "Template", "components": [
         {"$type": "UniqueID"}, {"$type": "Selectable", "use_range": 2, "actions": ["Actions/destroy"]},
         {"$type": "Destructible", "hp": 10, "attack_by_default": false, "loots": ["Items/wood", "Items/wood"]}]})"},
@@ -135,6 +143,9 @@ inline const char* const kActionPack[][2] = {
     {"Attributes/hunger.json", R"({"$type": "AttributeData", "type": "Hunger", "value_per_hour": 0, "max_value": 100})"},
     {"Attributes/thirst.json", R"({"$type": "AttributeData", "type": "Thirst", "value_per_hour": 0, "max_value": 100})"},
     {"Attributes/happiness.json", R"({"$type": "AttributeData", "type": "Happiness", "value_per_hour": 0, "max_value": 50})"},
+    {"Anim/Character.json", R"({"$type": "AnimatorController", "entry": "Idle", "states": [{"name": "Idle"}],
+        "parameters": [{"name": "Take", "type": "Trigger"}, {"name": "Dig", "type": "Trigger"},
+                       {"name": "Water", "type": "Trigger"}, {"name": "Grab", "type": "Trigger"}]})"},
     {"Settings/Game.json", R"({"$type": "GameData", "game_time_mult": 24})"},
     {"Scenes/Camp.json", R"({"$type": "Scene", "objects": [
         {"name": "Game", "components": [{"$type": "TheData", "data": "Settings/Game"}, {"$type": "TheGame"}]},
@@ -152,6 +163,9 @@ inline const char* const kActionPack[][2] = {
         {"template": "Templates/Box", "name": "Box", "position": [-2.5, 0, 3], "overrides": {"UniqueID": {"unique_id": "box1"}}},
         {"template": "Templates/Bed", "name": "Bed", "position": [-3, 0, -3], "overrides": {"UniqueID": {"unique_id": "bed1"}}},
         {"template": "Templates/Log", "name": "Log", "position": [3, 0, -3], "overrides": {"UniqueID": {"unique_id": "log1"}}},
+        {"template": "Templates/Snare", "name": "Snare", "position": [1.5, 0, -2], "overrides": {"UniqueID": {"unique_id": "snare1"}}},
+        {"name": "Chest", "position": [-1.2, 0, -1.6], "components": [{"$type": "UniqueID", "unique_id": "chest1"},
+          {"$type": "Selectable", "use_range": 2, "actions": ["Actions/storage"]}]},
         {"template": "Templates/Stump", "name": "Stump", "position": [-6, 0, -6], "overrides": {"UniqueID": {"unique_id": "stump1"}}}]})"},
 };
 
@@ -181,6 +195,15 @@ public:
     Scene& S() { return world->GetScene(); }
     PlayerData& Data() { return *PlayerData::Get(); }
     static const ItemData* I(const std::string& id) { return ItemData::Get(id); }
+    // Gives the character an animator and the component that drives it, as the game's
+    // character has; returns the animator, whose log shows the triggers raised.
+    Animator* AddAnimation() {
+        SceneObject& o = pc->GetSceneObject();
+        auto* animator = o.AddComponent<Animator>();
+        animator->controller = world->GetEngine().Content().Get<AnimatorController>("Anim/Character");
+        o.AddComponent<PlayerCharacterAnim>();
+        return animator;
+    }
     template <typename T = SAction>
     const T* A(const std::string& name) {
         return dynamic_cast<const T*>(world->GetEngine().Content().Get<SAction>("Actions/" + name));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
 #include "ui/ReadPanel.h"
+#include "ui/StorageBar.h"
 #include "ui/TheUI.h"
 #include "world/Buildable.h"
 #include "world/Construction.h"
@@ -19,6 +21,7 @@
 #include "world/Firepit.h"
 #include "world/ItemProvider.h"
 #include "world/Plant.h"
+#include "world/Trap.h"
 
 namespace Tarnwick {
 namespace {
@@ -46,6 +49,8 @@ protected:
         ui->AddComponent<TheUI>();
         inventory = MakeBar<InventoryBar>("InventoryBar", ItemSlotType::Inventory, 15);
         equipment = MakeBar<EquipBar>("EquipBar", ItemSlotType::Equipment, 4);
+        storage = MakeBar<StorageBar>("StorageBar", ItemSlotType::Storage, 6);
+        animator = AddAnimation();
         SceneObject* p = S().CreateObject("ReadPanel");
         title = S().CreateObject("Title")->AddComponent<Text>();
         desc = S().CreateObject("Desc")->AddComponent<Text>();
@@ -97,6 +102,7 @@ protected:
     void Click(const std::string& name) { Click(Obj(name), name); }
     void Click(Selectable* s, const std::string& name) {
         ASSERT_TRUE(s) << name;
+        animator->ClearLog();
         Redraw();
         pc->OnClickObject(s, s->GetPosition());
         Settle();
@@ -115,6 +121,7 @@ protected:
         const SAction* a = A(action);
         ASSERT_TRUE(a) << action;
         pc->FaceTorward(s->GetPosition());
+        animator->ClearLog();
         ASSERT_TRUE(a->CanDoAction(pc, s)) << action << " on " << name;
         a->DoAction(pc, s);
         Settle();
@@ -125,6 +132,7 @@ protected:
         const SAction* a = A(action);
         ASSERT_TRUE(a && slot) << action;
         TheUI::Get()->CancelSelection();
+        animator->ClearLog();
         ASSERT_TRUE(a->CanDoAction(pc, slot)) << action << " on slot " << index;
         a->DoAction(pc, slot);
         Settle();
@@ -152,6 +160,15 @@ protected:
         EXPECT_FALSE(pc->IsBuildMode());
     }
     float Attr(AttributeType t) { return Data().GetAttributeValue(t); }
+    // The animator was asked for the trigger during the last step.
+    bool Raised(const std::string& trigger) {
+        const auto& log = animator->Log();
+        return std::find(log.begin(), log.end(), "trigger " + trigger) != log.end();
+    }
+    std::string StoredAt(const std::string& box, int slot) {
+        InventoryItemRef r = PlayerData::GetStoredItemSlot(Data().GetStoredData(box), slot);
+        return r && r->quantity > 0 ? r->item_id + " x" + std::to_string(r->quantity) : "-";
+    }
     int Dropped(const std::string& id) {
         int n = 0;
         if (Data().dropped_items)
@@ -161,6 +178,8 @@ protected:
 
     InventoryBar* inventory = nullptr;
     EquipBar* equipment = nullptr;
+    StorageBar* storage = nullptr;
+    Animator* animator = nullptr;
     Text* title = nullptr;
     Text* desc = nullptr;
 };
@@ -201,6 +220,7 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     PressItem(ItemSlotType::Inventory, 7, "equip");
     EXPECT_EQ(EqAt(0), "shovel x1");
     Click("Mound");
+    EXPECT_TRUE(Raised("Dig"));
     EXPECT_TRUE(Data().IsObjectRemoved("mound1"));
     EXPECT_EQ(Dropped("stone"), 1);
     EXPECT_FLOAT_EQ(Data().GetEquippedItemSlot(0)->durability, 9.f);
@@ -208,10 +228,12 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     // The bush: harvest its fruit, then water it with the can, then cut it back.
     Comp<Plant>("Bush")->has_fruit = true;
     Click("Bush");
+    EXPECT_TRUE(Raised("Take"));
     EXPECT_EQ(Count("berry"), 4);
     PressItem(ItemSlotType::Inventory, 8, "equip");
     EXPECT_EQ(EqAt(0), "can x1");
     Click("Bush");
+    EXPECT_TRUE(Raised("Water"));
     EXPECT_FLOAT_EQ(Data().GetEquippedItemSlot(0)->durability, 4.f);
     EXPECT_TRUE(Comp<Plant>("Bush")->HasWater());
     PressItem(ItemSlotType::Equipment, 0, "equip");
@@ -240,6 +262,7 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     EXPECT_EQ(Count("water"), 1);
     EXPECT_EQ(Comp<ItemProvider>("Pond")->nb_item, 2);
     PressWorld("Pond", "drink");
+    EXPECT_TRUE(Raised("Take"));
     EXPECT_FLOAT_EQ(Attr(AttributeType::Thirst), 70.f);
     EXPECT_FLOAT_EQ(Attr(AttributeType::Happiness), 44.f);
     PressItem(ItemSlotType::Inventory, 11, "equip");
@@ -256,6 +279,25 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     EXPECT_FALSE(pc->IsFishing());
     EXPECT_EQ(Count("fish"), 1);
     EXPECT_EQ(Comp<ItemProvider>("Fishing")->nb_item, 1);
+
+    // The snare by the camp has caught something: set it again from its menu.
+    Trap* snare = Comp<Trap>("Snare");
+    snare->Trigger(nullptr);
+    ASSERT_FALSE(snare->IsActive());
+    Click("Snare");
+    PressWorld("Snare", "set_trap");
+    EXPECT_TRUE(snare->IsActive());
+
+    // The chest opens on a click; the bowl is put away in it.
+    Click("Chest");
+    ASSERT_TRUE(storage->IsVisible());
+    EXPECT_EQ(storage->GetStorageUID(), "chest1");
+    EXPECT_EQ(storage->max_items, 6);
+    const int bowl = Data().GetFirstItemSlot("bowl", 1);
+    ASSERT_GE(bowl, 0);
+    storage->SwapSlot(storage->GetSlot(0), Bar(ItemSlotType::Inventory, bowl));
+    EXPECT_EQ(Count("bowl"), 0);
+    EXPECT_EQ(StoredAt("chest1", 0), "bowl x1");
 
     // Chop the log from its menu; the stump is cut up by clicking it.
     ASSERT_FALSE(Data().IsObjectRemoved("log1"));
@@ -297,6 +339,7 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     pc->OnClickFloor({-4, 0, 3.2f});
     Settle();
     PressItem(ItemSlotType::Equipment, 0, "dig");
+    EXPECT_TRUE(Raised("Dig"));
     world->Frames(2);
     EXPECT_EQ(Data().sowed_plants->Count(), 1);
     EXPECT_FLOAT_EQ(Data().GetEquippedItemSlot(0)->durability, 8.f);
@@ -331,6 +374,7 @@ TEST_F(DayInTheLifeTest, every_action_through_the_players_own_paths_then_an_iden
     world->GetEngine().Frame(0.f);
     EXPECT_EQ(Count("kit"), 1);
     EXPECT_EQ(Count("cooked"), 1);
+    EXPECT_EQ(StoredAt("chest1", 0), "bowl x1");
     EXPECT_TRUE(Data().IsObjectRemoved("mound1"));
     EXPECT_EQ(S().FindObject("Mound"), nullptr);
     TheGame::Get()->Save();

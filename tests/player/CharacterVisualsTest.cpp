@@ -129,6 +129,25 @@ TEST_F(CharacterVisualsTest, the_body_has_every_attachment_point_the_items_need)
     EXPECT_EQ(pc->GetEquipAttach(EquipSlot::Slot6, EquipSide::Default), nullptr);
 }
 
+// The character faces its -z, so its right is its +x: each right-hand part lies on that side of
+// the body, whichever way the character is turned, and a held item with it.
+TEST_F(CharacterVisualsTest, the_right_side_parts_and_the_held_item_are_on_the_characters_right) {
+    pc->FaceTorward(player->GetTransform().Position() + Vec3(-3.f, 0.f, 2.f));  // turned well away from -z
+    Equip("axe");
+    world->Seconds(1.f);
+    const Transform& body = player->GetTransform();
+    auto side_of = [&](const char* name) {
+        SceneObject* o = world->GetScene().FindObject(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? glm::dot(o->GetTransform().Position() - body.Position(), body.Right()) : 0.f;
+    };
+    for (const char* right : {"AttachHandR", "AttachFootR", "FistR", "ShoeR", "EyeR"}) EXPECT_GT(side_of(right), 0.05f) << right;
+    for (const char* left : {"AttachHandL", "AttachFootL", "FistL", "ShoeL", "EyeL"}) EXPECT_LT(side_of(left), -0.05f) << left;
+    EquipItem* axe = equip->GetEquippedItem(EquipSlot::Hand);
+    ASSERT_NE(axe, nullptr);
+    EXPECT_GT(glm::dot(axe->GetTransform().Position() - body.Position(), body.Right()), 0.05f);
+}
+
 TEST_F(CharacterVisualsTest, an_equipped_axe_stays_in_the_hand_through_the_swing_and_goes_when_unequipped) {
     Equip("axe");
     world->Frames(2);

@@ -346,7 +346,7 @@ TEST_F(OffscreenRenderTest, the_character_swings_the_axe_it_holds) {
     player->GetComponent<PlayerCharacterAnim>()->OnAttack(nullptr, false);
     world.Seconds(0.5f);  // the axe high, about to come down at 0.7 s
     SceneObject* c = s.CreateObject("Camera");
-    c->GetTransform().SetPosition({-3.4f, 1.6f, -1.2f});
+    c->GetTransform().SetPosition({0.66f, 1.6f, -3.54f});  // in front, on its right
     c->GetTransform().LookAt({0.f, 1.3f, 0.f});
     auto* cam = c->AddComponent<Camera>();
     cam->field_of_view = 50.f;

@@ -28,6 +28,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIRenderer.h"
+#include "game/SceneExit.h"
 #include "game/SceneNav.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
@@ -417,6 +418,18 @@ const std::vector<SoakRun::Action>& SoakRun::Table() {
         {"save", 1, SaveGame},
         {"load", 1, LoadGame},
         {"scene change", 1, ChangeScene},
+        // Through a scene exit (into the Shore and back): the character steps into it, or it is taken at once.
+        {"take a scene exit", 1,
+         [](SoakRun& s) {
+             SceneExit* exit = AnyOf(s, Engine::Current()->CurrentScene().FindComponents<SceneExit>());
+             PlayerCharacter* pc = PlayerCharacter::Get();
+             if (!exit) return;
+             if (pc && s.Int(0, 1) == 0) {
+                 pc->Teleport(exit->GetTransform().Position());
+             } else {
+                 exit->Leave();
+             }
+         }},
         {"hurt a creature", 2, HurtCreature},
         {"order an animal", 2, OrderAnimal},
         {"spring or arm a trap", 1, SpringOrArmTrap},
