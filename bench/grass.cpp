@@ -26,6 +26,19 @@ int main() {
     const double us = ms * 1000.0 / builds;
     std::snprintf(figure, sizeof figure, "%.1f us", us);
     Bench::Report("grass patch 25 x 25 m at 0.5 m spacing, build", figure, "under 50 us", us < 50.0);
+    // The same patch written again into a kept mesh: the arrays are reused, nothing allocated.
+    Mesh kept;
+    GrassMesh::BuildInto(kept, 25, 25, 0.5f);
+    ms = Bench::MedianMs(15, [&] {
+        for (int i = 0; i < builds; ++i) {
+            GrassMesh::BuildInto(kept, 25, 25, 0.5f);
+            vertices += kept.vertices.size();
+        }
+    });
+    const double rebuild_us = ms * 1000.0 / builds;
+    std::snprintf(figure, sizeof figure, "%.1f us", rebuild_us);
+    Bench::Report("grass patch 25 x 25 m at 0.5 m spacing, rebuild in place", figure, "under 50 us",
+                  rebuild_us < 50.0);
 
     // 200 x 200 m of 10 m patches (400), seen from the game camera: culling, sorting, batching.
     EngineConfig config;

@@ -46,6 +46,10 @@
 #include "fx/GrassCircle.h"
 #include "fx/GrassField.h"
 #include "fx/GrassMesh.h"
+#include "fx/ItemAnimFX.h"
+#include "fx/ItemMergeFX.h"
+#include "fx/ItemSelectedFX.h"
+#include "fx/ItemTakeFX.h"
 #include "fx/SpawnFX.h"
 #include "fx/SpriteShadow.h"
 #include "game/TheAudio.h"
@@ -210,6 +214,10 @@ void RegisterGameTypes() {
     r.AddBehaviour<SpawnFX>("SpawnFX");
     r.AddBehaviour<SpriteShadow>("SpriteShadow");
     r.AddBehaviour<ChestAnim>("ChestAnim");
+    r.AddBehaviour<ItemTakeFX>("ItemTakeFX");
+    r.AddBehaviour<ItemSelectedFX>("ItemSelectedFX");
+    r.AddBehaviour<ItemMergeFX>("ItemMergeFX");
+    r.AddBehaviour<ItemAnimFX>("ItemAnimFX");
 }
 
 }  // namespace Tarnwick

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the HUD into the game canvas layout: attribute bars, the clock, the buttons (save,
-load, new game, music, guide, pause), the damage flash, the pause and game-over panels, and
-TheUI's settings on the canvas root. Everything else of the layout stays as it is, so the tool
+"""Writes the HUD into the game canvas layout: attribute bars, the clock, the buttons (rewarded
+video, save, load, new game, music, guide, pause), the ads manager of the video button (no
+banner), the damage flash, the pause and game-over panels, and TheUI's settings on the canvas
+root. Everything else of the layout stays as it is, so the tool
 can be run again after the layout changed.
 
     tools/hud_layout.py [content_dir]
@@ -16,15 +17,17 @@ FRAME = "UI/Icons/panel_frame"
 MARGIN = 24
 BUTTON, GAP = 112, 14
 BUTTON_PORTRAIT = 120
+PORTRAIT_COLUMNS = 4  # two rows in the top-right corner, right of the bars
 BAR_W, BAR_H, BAR_STEP = 380, 52, 64
 
 ATTRIBUTES = [("Health", "health", [0.86, 0.22, 0.22, 1]), ("Hunger", "hunger", [0.93, 0.6, 0.2, 1]),
               ("Thirst", "thirst", [0.25, 0.6, 0.95, 1]), ("Happiness", "happiness", [0.96, 0.84, 0.25, 1])]
-# Left to right in landscape; the last one sits in the top-right corner.
-BUTTONS = [("Save", "save", "OnClickSave"), ("Load", "load", "OnClickLoad"), ("New", "new", "OnClickNew"),
+# Left to right in landscape; the last one sits in the top-right corner. A method with a target
+# ("Ads:PrepareVideoAd") is called on that object of the canvas, the others on TheUI.
+BUTTONS = [("Video", "play", "Ads:PrepareVideoAd"), ("Save", "save", "OnClickSave"), ("Load", "load", "OnClickLoad"), ("New", "new", "OnClickNew"),
            ("Music", "speaker_on", "OnClickMusicToggle"), ("Guide", "guide", "OnClickGuide"),
            ("Pause", "pause", "OnClickPause")]
-HUD_NODES = {"HudTop", "DamageFlash", "PausePanel", "GameOverPanel"}
+HUD_NODES = {"HudTop", "Ads", "DamageFlash", "PausePanel", "GameOverPanel"}
 
 
 def rect(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -44,10 +47,15 @@ def text(name, value, size, align="MiddleCenter", r=None, color=(1, 1, 1, 1), ou
     return {"name": name, "components": [r or rect((0, 0), (1, 1)), t]}
 
 
+def call(method):
+    target, _, name = method.rpartition(":")
+    return {"target": target, "method": name}
+
+
 def button(name, r, label=None, icon=None, method="", color=(0.14, 0.14, 0.13, 0.88), extra=None):
     comps = [r] + (extra or []) + [
         {"$type": "Image", "sprite": FRAME, "image_type": "Sliced", "color": list(color)},
-        {"$type": "Button", "on_click": [{"target": "", "method": method}]}]
+        {"$type": "Button", "on_click": [call(method)]}]
     children = []
     if icon:
         children.append({"name": "Icon", "components": [rect((0.16, 0.16), (0.84, 0.84)),
@@ -85,7 +93,8 @@ def bars():
 
 def clock():
     return {"name": "Clock", "components": [
-        rect((0.5, 1), (0.5, 1), (0, -MARGIN), (300, 120), (0.5, 1)),
+        # Left of the centre in landscape, clear of the row of seven buttons.
+        rect((0.5, 1), (0.5, 1), (-130, -MARGIN), (300, 120), (0.5, 1)),
         portrait(anchor_min=(1, 1), anchor_max=(1, 1), pivot=(1, 1),
                  anchored_position=(-MARGIN, -MARGIN - 2 * (BUTTON_PORTRAIT + GAP)), size_delta=(300, 120)),
         {"$type": "TimeClockUI", "day_txt": "SafeArea/HudTop/Clock/Day", "time_txt": "SafeArea/HudTop/Clock/Time",
@@ -107,7 +116,7 @@ def buttons():
     n = len(BUTTONS)
     for i, (name, icon, method) in enumerate(BUTTONS):
         k = n - 1 - i  # places from the right
-        col, row = k % 3, k // 3
+        col, row = k % PORTRAIT_COLUMNS, k // PORTRAIT_COLUMNS
         r = rect((1, 1), (1, 1), (-k * (BUTTON + GAP), 0), (BUTTON, BUTTON), (1, 1))
         p = portrait(anchor_min=(1, 1), anchor_max=(1, 1), pivot=(1, 1),
                      anchored_position=(-col * (BUTTON_PORTRAIT + GAP), -row * (BUTTON_PORTRAIT + GAP)),
@@ -141,7 +150,10 @@ def hud_nodes():
              r=rect((0.5, 0.5), (0.5, 0.5), (0, 120), (900, 90))),
         wide_button("Load", "Load", "OnClickLoad", (0, -30), (0.3, 0.42, 0.62, 1)),
         wide_button("New", "New game", "OnClickNew", (0, -190), (0.36, 0.55, 0.27, 1))])
-    return top, flash, pause, over
+    # The game screen's rewarded video refills the character; the scene names it
+    # (overrides of "Ads/GoogleADSManager": "PlayerCharacter"). A banner would lie over the bars.
+    ads = {"name": "Ads", "components": [{"$type": "GoogleADSManager", "show_banner": False}]}
+    return top, ads, flash, pause, over
 
 
 THE_UI = {"$type": "TheUI", "gameplay_ui": "SafeArea", "pause_panel": "PausePanel",
@@ -166,12 +178,12 @@ def main(argv):
     if not any(c.get("$type") == "CanvasGroup" for c in safe["components"]):
         safe["components"].append({"$type": "CanvasGroup"})
     safe["children"] = [c for c in safe.get("children", []) if c.get("name") not in HUD_NODES]
-    top, flash, pause, over = hud_nodes()
+    top, ads, flash, pause, over = hud_nodes()
     safe["children"].insert(0, top)  # under the bars and panels of the safe area
     # The flash and the panels over everything but the black panel, which stays last.
     black = [c for c in children if c.get("template") == "UI/BlackPanel"]
     rest = [c for c in children if c.get("template") != "UI/BlackPanel"]
-    canvas["children"] = rest + [flash, pause, over] + black
+    canvas["children"] = rest + [ads, flash, pause, over] + black
     with open(path, "w") as f:
         f.write(json.dumps(canvas, indent=1) + "\n")
     print(path)

@@ -231,7 +231,9 @@ objects += [
         {"$type": "TheCamera", "mode": "TopDown", "follow_offset": [0, 11, 13]}]},
     {"name": "Render", "components": [{"$type": "TheRender"}]},
     {"name": "Controls", "components": [{"$type": "PlayerControls"}, {"$type": "PlayerControlsMouse"}]},
-    {"name": "UI", "template": "UI/GameCanvas"},
+    # The HUD's rewarded video refills this scene's character.
+    {"name": "UI", "template": "UI/GameCanvas",
+     "overrides": {"Ads/GoogleADSManager": {"PlayerCharacter": "Player"}}},
 ]
 
 

@@ -441,7 +441,9 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
                 mesh->skin.resize(n);
                 for (size_t i = 0; i < n; ++i) {
                     SkinWeights& sw = mesh->skin[i];
-                    float sum = 0.f;
+                    // Summed in double: four finite floats near the largest would add up to
+                    // infinity and leave every weight zero.
+                    double sum = 0.0;
                     for (int c = 0; c < 4; ++c) {
                         const float j = jnt.Get(i, c), w = wgt.Get(i, c);
                         if (!std::isfinite(w) || w < 0.f) {
@@ -460,10 +462,10 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
                         sw.weights[c] = w;
                         sum += w;
                     }
-                    if (sum <= 0.f) {
+                    if (sum <= 0.0) {
                         sw.weights[0] = 1.f;
                     } else {
-                        for (float& w : sw.weights) w /= sum;
+                        for (float& w : sw.weights) w = static_cast<float>(w / sum);
                     }
                 }
                 part_skin = skin;

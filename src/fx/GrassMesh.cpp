@@ -47,40 +47,53 @@ uint64_t GrassMesh::VertexCount(float width, float height, float spacing) {
 
 std::shared_ptr<Mesh> GrassMesh::Build(float width, float height, float spacing) {
     auto m = std::make_shared<Mesh>();
-    m->name = "GrassMesh";
+    BuildInto(*m, width, height, spacing);
+    return m;
+}
+
+void GrassMesh::BuildInto(Mesh& m, float width, float height, float spacing) {
+    m.name = "GrassMesh";
     const uint64_t count = VertexCount(width, height, spacing);
     if (count == 0 || count > kGrassMaxVertices) {
-        m->Changed();
-        return m;
+        m.vertices.clear();
+        m.indices.clear();
+        m.Changed();
+        return;
     }
     const uint32_t cols = static_cast<uint32_t>(Cells(width, spacing));
     const uint32_t rows = static_cast<uint32_t>(Cells(height, spacing));
-    m->vertices.resize(count);
-    Vertex* v = m->vertices.data();
-    float z = 0.f;
-    for (uint32_t r = 0; r <= rows; ++r, z += spacing) {
-        float x = 0.f;
-        for (uint32_t c = 0; c <= cols; ++c, x += spacing, ++v) {
-            v->position = {x - width * 0.5f, 0.f, z - height * 0.5f};
-            v->normal = {0.f, 1.f, 0.f};
-            v->uv = {x / width, z / height};
-        }
+    // Sized once; a rebuild of the same patch reuses the arrays. Every field of every vertex is
+    // written below, so nothing left from an earlier build shows through.
+    m.vertices.resize(count);
+    m.indices.resize(size_t(6) * cols * rows);
+    Vertex* const first = m.vertices.data();
+    const Vec3 up(0.f, 1.f, 0.f);
+    const Vec4 white(1.f);
+    const float half_w = width * 0.5f, half_h = height * 0.5f;
+    // The first row holds each column's x and u; the other rows copy them (the same sums).
+    float x = 0.f;
+    for (uint32_t c = 0; c <= cols; ++c, x += spacing)
+        first[c] = Vertex{{x - half_w, 0.f, -half_h}, up, {x / width, 0.f}, white};
+    float z = spacing;
+    for (uint32_t r = 1; r <= rows; ++r, z += spacing) {
+        Vertex* row = first + size_t(r) * (cols + 1);
+        const float pz = z - half_h, v = z / height;
+        for (uint32_t c = 0; c <= cols; ++c)
+            row[c] = Vertex{{first[c].position.x, 0.f, pz}, up, {first[c].uv.x, v}, white};
     }
-    m->indices.resize(size_t(6) * cols * rows);
-    uint32_t* i = m->indices.data();
+    uint32_t* i = m.indices.data();
     for (uint32_t r = 0; r < rows; ++r) {
-        for (uint32_t c = 0; c < cols; ++c) {
-            const uint32_t k = r * (cols + 1) + c;
-            *i++ = k;
-            *i++ = k + cols + 2;
-            *i++ = k + 1;
-            *i++ = k;
-            *i++ = k + cols + 1;
-            *i++ = k + cols + 2;
+        uint32_t k = r * (cols + 1);
+        for (uint32_t c = 0; c < cols; ++c, ++k, i += 6) {
+            i[0] = k;
+            i[1] = k + cols + 2;
+            i[2] = k + 1;
+            i[3] = k;
+            i[4] = k + cols + 1;
+            i[5] = k + cols + 2;
         }
     }
-    m->Changed();
-    return m;
+    m.Changed();
 }
 
 std::shared_ptr<Mesh> GrassMesh::CreateMesh() const {

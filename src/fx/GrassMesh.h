@@ -35,6 +35,8 @@ public:
     std::shared_ptr<Mesh> CreateMesh() const;
 
     static std::shared_ptr<Mesh> Build(float width, float height, float spacing);
+    // The same patch written into `into`, reusing the capacity of its arrays.
+    static void BuildInto(Mesh& into, float width, float height, float spacing);
     // Vertices of such a patch, counted in 64 bits and saturating; 0 for an empty one.
     static uint64_t VertexCount(float width, float height, float spacing);
 

@@ -10,7 +10,7 @@ namespace Tarnwick {
 
 void GoogleADSManager::Start() {
     Initialize();
-    RequestBanner();
+    if (show_banner) RequestBanner();
 }
 
 void GoogleADSManager::Update() {

@@ -18,6 +18,7 @@ public:
         f.Field("videoID", &GoogleADSManager::videoID)
             .Field("BannerID", &GoogleADSManager::BannerID)
             .Field("PlayerCharacter", &GoogleADSManager::PlayerCharacter)
+            .Field("show_banner", &GoogleADSManager::show_banner)
             .Method("PrepareVideoAd", &GoogleADSManager::PrepareVideoAd)
             .Method("Initialize", &GoogleADSManager::Initialize)
             .Method("RequestBanner", &GoogleADSManager::RequestBanner);
@@ -29,6 +30,9 @@ public:
     std::string BannerID = "tarnwick-banner";
     // The object whose character the reward refills; none: the reward refills nothing.
     Ref<SceneObject> PlayerCharacter;
+    // False: no banner at start; the manager only serves rewarded videos (the game screen's,
+    // where a strip would lie over the item bars).
+    bool show_banner = true;
 
     // Initialises the ads layer; its completion does nothing.
     void Initialize();
@@ -50,7 +54,7 @@ public:
     static std::string AmountText(double amount);
 
 protected:
-    // Start: Initialize, then RequestBanner.
+    // Start: Initialize, then RequestBanner when show_banner.
     void Start() override;
     // Each frame: hands the events the ads layer raised to their handlers.
     void Update() override;

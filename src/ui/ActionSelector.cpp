@@ -4,23 +4,13 @@
 #include "engine/core/SceneObject.h"
 #include "game/TheCamera.h"
 #include "player/PlayerCharacter.h"
-#include "player/PlayerControlsMouse.h"
-#include "ui/UIAnim.h"
 #include "world/Selectable.h"
 
 namespace Tarnwick {
 
 void ActionSelector::OnCreate() {
     instance_ = Ref<ActionSelector>(this);
-    GetSceneObject().SetActive(false);
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get())
-            button->onClick.Add(this, [this](const SAction* a) { OnClickAction(a); });
-}
-
-void ActionSelector::Start() {
-    if (PlayerControlsMouse* controls = PlayerControlsMouse::Get())
-        controls->onRightClick.Add(this, [this](Vec3 pos) { OnMouseClick(pos); });
+    ActionMenu::OnCreate();
 }
 
 void ActionSelector::Show(PlayerCharacter* who, Selectable* target, const Vec3& pos) {
@@ -30,46 +20,18 @@ void ActionSelector::Show(PlayerCharacter* who, Selectable* target, const Vec3& 
     select = Ref<Selectable>(target);
     visible = true;
     RefreshPanel();
-    UIAnim::Rewind(GetSceneObject());
+    PlayOpening();
     interact_pos = pos;
     GetTransform().SetPosition(pos);
     if (TheCamera* cam = TheCamera::Get()) GetTransform().SetRotation(Math::LookRotation(cam->GetFacingFront(), Math::kUp));
     GetSceneObject().SetActive(true);
 }
 
-void ActionSelector::Hide() {
-    if (!visible) return;
-    visible = false;
-    character.Reset();
-    select.Reset();
-    UIAnim::Trigger(GetSceneObject(), "Hide");
-    StartRoutine(kAfterHideSeconds, [this] { AfterHide(); });
-}
-
-void ActionSelector::AfterHide() {
-    if (!visible) GetSceneObject().SetActive(false);
-}
-
 void ActionSelector::RefreshPanel() {
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get()) button->Hide();
     Selectable* target = select.Get();
-    if (!target) return;
     PlayerCharacter* who = character.Get();
-    size_t next = 0;
-    for (const SAction* action : target->actions) {
-        if (next >= buttons.size()) break;
-        if (!action || !action->CanDoAction(who, target)) continue;
-        if (ActionSelectorButton* button = buttons[next].Get()) button->SetButton(action);
-        ++next;
-    }
-}
-
-int ActionSelector::ShownButtons() const {
-    int n = 0;
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get(); button && button->GetSceneObject().ActiveSelf()) ++n;
-    return n;
+    FillButtons(target ? target->actions : std::vector<const SAction*>{},
+                [who, target](const SAction* a) { return a->CanDoAction(who, target); });
 }
 
 void ActionSelector::OnClickAction(const SAction* action) {

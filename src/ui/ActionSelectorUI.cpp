@@ -6,24 +6,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "player/PlayerCharacter.h"
-#include "player/PlayerControlsMouse.h"
 #include "ui/ItemSlot.h"
 #include "ui/TheUI.h"
-#include "ui/UIAnim.h"
 
 namespace Tarnwick {
 
 void ActionSelectorUI::OnCreate() {
     instance_ = Ref<ActionSelectorUI>(this);
-    GetSceneObject().SetActive(false);
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get())
-            button->onClick.Add(this, [this](const SAction* a) { OnClickAction(a); });
-}
-
-void ActionSelectorUI::Start() {
-    if (PlayerControlsMouse* controls = PlayerControlsMouse::Get())
-        controls->onRightClick.Add(this, [this](Vec3 pos) { OnMouseClick(pos); });
+    ActionMenu::OnCreate();
 }
 
 void ActionSelectorUI::Show(PlayerCharacter* who, ItemSlot* target) {
@@ -33,7 +23,7 @@ void ActionSelectorUI::Show(PlayerCharacter* who, ItemSlot* target) {
     slot = Ref<ItemSlot>(target);
     visible = true;
     RefreshPanel();
-    UIAnim::Rewind(GetSceneObject());
+    PlayOpening();
     GetSceneObject().SetActive(true);
     PlaceOver(*target);
 }
@@ -61,39 +51,12 @@ void ActionSelectorUI::PlaceOver(ItemSlot& target) {
         if (RectTransform* area = canvas->Rect()) rect->KeepInside(*area);
 }
 
-void ActionSelectorUI::Hide() {
-    if (!visible) return;
-    visible = false;
-    character.Reset();
-    UIAnim::Trigger(GetSceneObject(), "Hide");
-    StartRoutine(kAfterHideSeconds, [this] { AfterHide(); });
-}
-
-void ActionSelectorUI::AfterHide() {
-    if (!visible) GetSceneObject().SetActive(false);
-}
-
 void ActionSelectorUI::RefreshPanel() {
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get()) button->Hide();
     ItemSlot* target = slot.Get();
     const ItemData* item = target ? target->GetItem() : nullptr;
-    if (!item) return;
     PlayerCharacter* who = character.Get();
-    size_t next = 0;
-    for (const SAction* action : item->actions) {
-        if (next >= buttons.size()) break;
-        if (!action || !action->CanDoAction(who, target)) continue;
-        if (ActionSelectorButton* button = buttons[next].Get()) button->SetButton(action);
-        ++next;
-    }
-}
-
-int ActionSelectorUI::ShownButtons() const {
-    int n = 0;
-    for (auto& b : buttons)
-        if (ActionSelectorButton* button = b.Get(); button && button->GetSceneObject().ActiveSelf()) ++n;
-    return n;
+    FillButtons(item ? item->actions : std::vector<const SAction*>{},
+                [who, target](const SAction* a) { return a->CanDoAction(who, target); });
 }
 
 void ActionSelectorUI::OnClickAction(const SAction* action) {

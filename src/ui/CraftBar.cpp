@@ -33,6 +33,10 @@ void CraftBar::ToggleBar() {
     if (onToggle) onToggle();
 }
 
+void CraftBar::AfterSlideOut() {
+    UIAnim::AfterSlideOut(GetSceneObject(), is_visible);
+}
+
 void CraftBar::SetVisible(bool v) {
     if (is_visible != v) ToggleBar();
 }

@@ -19,7 +19,8 @@ class CraftBar : public Component {
 public:
     static void Describe(Fields<CraftBar>& f) {
         f.Field("slots", &CraftBar::slots).Field("sub_bar", &CraftBar::sub_bar).Field("is_visible", &CraftBar::is_visible)
-            .Method("ToggleBar", &CraftBar::ToggleBar);
+            .Method("ToggleBar", &CraftBar::ToggleBar)
+            .Method("AfterSlideOut", &CraftBar::AfterSlideOut);
     }
 
     std::vector<Ref<CategorySlot>> slots;
@@ -33,6 +34,8 @@ public:
 
     void ToggleBar();
     void SetVisible(bool v);
+    // Run by the slide animation once the bar has slid out: deactivates it unless shown again.
+    void AfterSlideOut();
     void OnClickSlot(int slot, const GroupData* category);
     void OnClickSlotRight(int slot, const GroupData* category);
     // Clears the category highlight and the sub-bar's selection; the bars stay open.

@@ -11,7 +11,6 @@ namespace Tarnwick {
 
 void CraftInfoPanel::OnCreate() {
     UIPanel::OnCreate();
-    if (Button* b = craft_btn.Get()) b->onClick.Add(this, [this] { OnClickCraft(); });
     cost_colors_.clear();
     for (auto& s : craft_slots) {
         ItemSlot* slot = s.Get();

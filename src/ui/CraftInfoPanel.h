@@ -22,7 +22,8 @@ public:
             .Field("desc", &CraftInfoPanel::desc)
             .Field("craft_btn", &CraftInfoPanel::craft_btn)
             .Field("craft_slots", &CraftInfoPanel::craft_slots)
-            .Field("missing_color", &CraftInfoPanel::missing_color);
+            .Field("missing_color", &CraftInfoPanel::missing_color)
+            .Method("OnClickCraft", &CraftInfoPanel::OnClickCraft);
     }
 
     Ref<ItemSlot> slot;

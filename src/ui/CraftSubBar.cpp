@@ -27,6 +27,10 @@ void CraftSubBar::HidePanel() {
     if (CraftInfoPanel* panel = craft_info.Get()) panel->Hide(false);
 }
 
+void CraftSubBar::AfterSlideOut() {
+    UIAnim::AfterSlideOut(GetSceneObject(), is_visible);
+}
+
 void CraftSubBar::SetVisible(bool v) {
     is_visible = v;
     UIAnim::SetBool(GetSceneObject(), "Visible", v);

@@ -22,7 +22,8 @@ public:
         f.Field("title", &CraftSubBar::title)
             .Field("craft_info", &CraftSubBar::craft_info)
             .Field("slots", &CraftSubBar::slots)
-            .Field("is_visible", &CraftSubBar::is_visible);
+            .Field("is_visible", &CraftSubBar::is_visible)
+            .Method("AfterSlideOut", &CraftSubBar::AfterSlideOut);
     }
 
     Ref<Text> title;
@@ -40,6 +41,8 @@ public:
     void Hide();
     void HideInstant();
     void SetVisible(bool v);
+    // Run by the slide animation once the bar has slid out: deactivates it unless shown again.
+    void AfterSlideOut();
     void OnClickSlot(int slot, const CraftData* item);
     void OnClickSlotRight(int slot, const CraftData* item);
     void CancelSelection();

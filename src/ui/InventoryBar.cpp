@@ -1,5 +1,9 @@
 #include "ui/InventoryBar.h"
 
+#include "data/GameData.h"
+#include "engine/content/Template.h"
+#include "fx/ItemSelectedFX.h"
+#include "game/TheGame.h"
 #include "state/PlayerData.h"
 #include "ui/StorageBar.h"
 #include "ui/TheUI.h"
@@ -13,6 +17,9 @@ void InventoryBar::OnCreate() {
 
 void InventoryBar::Start() {
     SubscribeWorldRightClick(this);
+    const GameData* game = GameData::Get();
+    if (!TheGame::IsMobile() && !ItemSelectedFX::Get() && game && game->item_select_fx)
+        game->item_select_fx->Instantiate(GetScene(), GetTransform().Position(), Math::kIdentity);
 }
 
 void InventoryBar::Update() {

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "player/PlayerCharacter.h"
 #include "data/ItemData.h"
+#include "fx/ChestAnim.h"
 #include "state/PlayerData.h"
 #include "world/Selectable.h"
 
@@ -107,6 +108,14 @@ void StorageBar::ShowStorage(const std::string& uid, int max) {
     max_items = max;
     RefreshStorage();
     Show(false);
+    Selectable* box = Selectable::GetByUID(uid);
+    SetOpenChest(box ? box->GetComponent<ChestAnim>() : nullptr);
+}
+
+void StorageBar::SetOpenChest(ChestAnim* chest) {
+    if (ChestAnim* old = open_chest_.Get(); old && old != chest) old->SetOpen(false);
+    open_chest_ = Ref<ChestAnim>(chest);
+    if (chest) chest->SetOpen(true);
 }
 
 void StorageBar::Show(bool instant) {
@@ -120,6 +129,7 @@ void StorageBar::Hide(bool instant) {
     selected_slot = -1;
     selected_right_slot = -1;
     storage_uid.clear();
+    SetOpenChest(nullptr);
 }
 
 }  // namespace Tarnwick

@@ -6,6 +6,8 @@
 
 namespace Tarnwick {
 
+class ChestAnim;
+
 // The contents of the open storage box, as a fading panel. It closes when the character walks
 // farther than 1.2 x the box's use range from it, or when the box is gone; while hidden it
 // takes no pointer input and its squares are not redrawn.
@@ -39,6 +41,9 @@ protected:
 
 private:
     void SetTakesInput(bool on);
+    // Opens the lid of the box shown (when it has one) and closes the one shown before.
+    void SetOpenChest(ChestAnim* chest);
+    Ref<ChestAnim> open_chest_;
     static inline Ref<StorageBar> instance_;
 };
 

@@ -13,6 +13,7 @@
 #include "state/PlayerData.h"
 #include "ui/BlackPanel.h"
 #include "ui/ReadPanel.h"
+#include "ui/StorageBar.h"
 #include "ui/TheUI.h"
 #include "ui/UIPanel.h"
 
@@ -100,7 +101,9 @@ void TheUI::HideUI() {
 
 bool TheUI::IsBlockingPanelOpened() const {
     ReadPanel* read = ReadPanel::Get();
-    return (read && read->IsVisible()) || PanelVisible(pause_panel) || PanelVisible(game_over_panel);
+    StorageBar* storage = StorageBar::Get();
+    return (storage && storage->IsVisible()) || (read && read->IsVisible()) || PanelVisible(pause_panel) ||
+           PanelVisible(game_over_panel);
 }
 
 void TheUI::OnClickPause() {

@@ -1,16 +1,45 @@
 #include "ui/UIAnim.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace Tarnwick::UIAnim {
 
-void Trigger(SceneObject& object, std::string_view name) {}
-
-void SetBool(SceneObject& object, std::string_view name, bool value) {
-    // Without an animator to slide it, a bar simply appears and disappears with its flag.
-    if (name == "Visible") object.SetActive(value);
+void Trigger(SceneObject& object, std::string_view name) {
+    if (Animator* a = object.GetComponent<Animator>()) a->SetTrigger(name);
 }
 
-void Rewind(SceneObject& object) {}
+void SetBool(SceneObject& object, std::string_view name, bool value) {
+    Animator* a = object.GetComponent<Animator>();
+    if (name == "Visible") {
+        if (!a) {
+            object.SetActive(value);
+            return;
+        }
+        if (value) object.SetActive(true);
+        SetTakesInput(object, value);
+    }
+    if (a) a->SetBool(name, value);
+}
+
+void Rewind(SceneObject& object) {
+    if (Animator* a = object.GetComponent<Animator>()) {
+        const bool visible = a->GetBool("Visible");
+        a->Reset();
+        a->SetBool("Visible", visible);
+    }
+}
+
+void SetTakesInput(SceneObject& object, bool on) {
+    CanvasGroup* g = object.GetComponent<CanvasGroup>();
+    if (!g) g = object.AddComponent<CanvasGroup>();
+    g->blocks_raycasts = on;
+    g->interactable = on;
+}
+
+void AfterSlideOut(SceneObject& object, bool visible) {
+    if (!visible) object.SetActive(false);
+}
 
 }  // namespace Tarnwick::UIAnim

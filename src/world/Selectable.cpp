@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "fx/ItemMergeFX.h"
 #include "game/TheGame.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerControlsMouse.h"
@@ -54,10 +55,18 @@ void Selectable::OnCreate() {
 
 void Selectable::Start() {
     GenerateAutomaticOutline();
+    if (!active_groups_.empty()) MakeMergeMarker();
+}
+
+void Selectable::MakeMergeMarker() {
     const GameData* game = GameData::Get();
-    if (TheGame::IsMobile() && !groups.empty() && game && game->item_merge_fx) {
-        // The merge hint finds its target through the effect component once that exists.
+    if (merge_fx_ || !TheGame::IsMobile() || !game || !game->item_merge_fx) return;
+    SceneObject* fx =
         game->item_merge_fx->Instantiate(GetScene(), GetPosition(), game->item_merge_fx->Root().rotation);
+    if (ItemMergeFX* marker = fx ? fx->GetComponentInChildren<ItemMergeFX>(true) : nullptr) {
+        marker->target = Ref<Selectable>(this);
+        marker->SetEnabled(is_active_);
+        merge_fx_ = Ref<ItemMergeFX>(marker);
     }
 }
 
@@ -70,6 +79,7 @@ void Selectable::Update() {
 void Selectable::OnRemove() {
     selectable_list_.Remove(this);
     active_list_.Remove(this);
+    if (ItemMergeFX* m = merge_fx_.Get()) GetScene().Destroy(&m->GetSceneObject());
 }
 
 void Selectable::Use(PlayerCharacter* character, const Vec3& pos) {
@@ -123,6 +133,8 @@ void Selectable::SetActive(bool visible, bool turn_off_object) {
     }
     is_active_ = visible;
     is_hovered_ = false;
+    // A culled object's marker takes no frame step, so markers cost only around the player.
+    if (ItemMergeFX* m = merge_fx_.Get()) m->SetEnabled(visible);
     if (visible) {
         active_list_.Add(this);
     } else {
@@ -139,7 +151,10 @@ void Selectable::Destroy(float delay) {
 }
 
 void Selectable::AddGroup(const GroupData* group) {
-    if (!HasGroup(group)) active_groups_.push_back(group);
+    if (!group || HasGroup(group)) return;
+    active_groups_.push_back(group);
+    // An object that gains its first group in play (a fire once lit) gets its marker then.
+    if (IsStarted()) MakeMergeMarker();
 }
 
 void Selectable::RemoveGroup(const GroupData* group) {

@@ -14,6 +14,7 @@ class AAction;
 class Buildable;
 class Destructible;
 class GroupData;
+class ItemMergeFX;
 class Material;
 class PlayerCharacter;
 class SAction;
@@ -88,10 +89,13 @@ private:
     template <typename Filter>
     static Selectable* Nearest(const Vec3& pos, float range, Filter filter);
     void GenerateAutomaticOutline();
+    // The merge marker over this object (touch play, when the settings name one): made once.
+    void MakeMergeMarker();
 
     Ref<Destructible> destruct_;
     Ref<UniqueID> unique_id_;
     Ref<Buildable> buildable_;
+    Ref<ItemMergeFX> merge_fx_;  // the merge marker over it (touch play): culled and removed with it
     bool is_hovered_ = false;
     bool is_active_ = true;
     bool destroyed_ = false;

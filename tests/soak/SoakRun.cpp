@@ -640,14 +640,6 @@ int SoakRun::Run() {
     bool check_after_start = false;
     engine_->on_scene_loaded = [&](Scene& scene) {
         scene_loaded = scene.Name();
-        // Loads, new games and scene changes are the soak's own actions; random taps leave the
-        // HUD's buttons for them alone (a load or a new game from the HUD, taken in the middle
-        // of the soak's item actions, can leave a dropped item's record without its object:
-        // not yet understood, see the HUD's notes).
-        for (Button* b : scene.FindComponents<Button>(true))
-            for (const UICall& call : b->on_click)
-                if (call.method == "OnClickLoad" || call.method == "OnClickNew" || call.method == "OnClickGuide")
-                    b->SetInteractable(false);
     };
     if (!engine_->LoadScene("Meadow")) {
         std::fprintf(stderr, "soak: no scene Meadow\n");
@@ -701,7 +693,12 @@ int SoakRun::Run() {
             double step = (pdata->day - last_day) * 24.0 + (pdata->day_time - last_time);
             // A load or a restart can put the clock back; only forward time counts.
             if (step > 0 && step < 24) hours_done_ += step;
-            if (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day) Check("on the hour");
+            // A scene built at this frame's end has not started: its saved objects come back in
+            // its first frame, and the check after loading looks at it then. (A load from the
+            // HUD moves the clock to the saved hour in that very frame.)
+            const bool unstarted = check_after_start;
+            if (!unstarted && (std::floor(pdata->day_time) != std::floor(last_time) || pdata->day != last_day))
+                Check("on the hour");
         }
         last_time = pdata->day_time;
         last_day = pdata->day;

@@ -209,6 +209,14 @@ TEST_F(SlotBarTest, the_storage_panel_closes_when_its_box_is_gone_or_the_charact
     EXPECT_FALSE(Box()->GetSceneObject().ActiveSelf());
 }
 
+TEST_F(SlotBarTest, an_open_storage_panel_blocks_like_the_other_panels_until_it_closes) {
+    EXPECT_FALSE(TheUI::Get()->IsBlockingPanelOpened());
+    OpenBox();
+    EXPECT_TRUE(TheUI::Get()->IsBlockingPanelOpened());
+    Box()->Hide(false);
+    EXPECT_FALSE(TheUI::Get()->IsBlockingPanelOpened()) << "blocking ends with the close, not the fade";
+}
+
 TEST_F(SlotBarTest, a_box_smaller_than_the_bar_shows_only_its_own_slots) {
     Fill();
     OpenBox(6);

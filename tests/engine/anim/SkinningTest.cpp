@@ -167,5 +167,26 @@ TEST(SkinnedModelFile, out_of_bounds_skins_and_animations_are_errors_not_crashes
     }
 }
 
+// Weights near the largest float, each vertex's pair still finite: the joints share the vertex
+// half and half, as weights of 1 and 1 would.
+TEST(SkinnedModelFile, weights_too_large_to_add_up_in_floats_still_share_the_vertex) {
+    nlohmann::json doc = nlohmann::json::parse(BarModel());
+    // 21 vertices' worth of (3e38, 3e38, 0, 0), of which the weights read the first 20.
+    std::string block = "5rFhf+axYX8AAAAAAAAAAOaxYX/msWF/AAAAAAAAAADmsWF/5rFhfwAAAAAAAAAA", data;
+    for (int i = 0; i < 7; ++i) data += block;
+    doc["buffers"].push_back({{"byteLength", 336}, {"uri", "data:application/octet-stream;base64," + data}});
+    doc["bufferViews"][3] = {{"buffer", 1}, {"byteOffset", 0}, {"byteLength", 320}};
+    Model model;
+    std::string error;
+    ASSERT_TRUE(model.Load("Models/heavy.gltf", doc.dump(), nullptr, error)) << error;
+    ASSERT_FALSE(model.Parts().empty());
+    const Mesh& mesh = *model.Parts()[0].mesh;
+    ASSERT_EQ(mesh.skin.size(), mesh.vertices.size());
+    for (const SkinWeights& sw : mesh.skin) {
+        EXPECT_FLOAT_EQ(sw.weights[0], 0.5f);
+        EXPECT_FLOAT_EQ(sw.weights[1], 0.5f);
+    }
+}
+
 }  // namespace
 }  // namespace Tarnwick
