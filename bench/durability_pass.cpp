@@ -3,37 +3,16 @@
 // up. Aim: under 0.3 ms per frame, and no allocation in such a frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
+
+#include "CountAllocations.h"
 
 #include "data/ConstructionData.h"
 #include "data/ItemData.h"
 #include "game/DurabilityPass.h"
 #include "state/PlayerData.h"
-
-// Global new and delete are replaced to count allocations; the compiler cannot see that the
-// two match when it inlines one of them into library code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace Tarnwick {
 namespace {
@@ -93,12 +72,12 @@ void BM_DurabilityPass10000Dropped2500Constructions500Boxes(benchmark::State& st
     DurabilityPass pass;
     const std::string scene = "Meadow";
     pass.Run(pd, 1e-4f, scene);  // the working lists reach their size once
-    long before = allocations.load();
+    long before = Bench::allocations.load();
     for (auto _ : state) {
         pass.Run(pd, 1e-4f, scene);
         benchmark::ClobberMemory();
     }
-    const double per_frame = double(allocations.load() - before) / double(state.iterations());
+    const double per_frame = double(Bench::allocations.load() - before) / double(state.iterations());
     state.counters["allocations_per_frame"] = per_frame;
     state.SetLabel("aim: under 0.3 ms per frame, 0 allocations per frame");
 }

@@ -40,23 +40,27 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
 
 void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
                           std::initializer_list<std::string_view> skip) const {
-    std::string outer = ctx.field;
     if (!value.IsObject()) {
         ctx.Error(value, std::string("expected an object, found ") + JsonValue::KindName(value.kind));
         return;
     }
+    // The dotted path grows and shrinks in place (every reader puts back the path it was given),
+    // so reading a setting makes no new string.
+    const size_t outer = ctx.field.size();
     for (auto& [key, v] : value.members) {
         if (key == "$schema" || std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
         const FieldInfo* f = FindField(key);
-        ctx.field = outer.empty() ? key : outer + "." + key;
         if (!f) {
-            ctx.field = outer;
+            ctx.field.resize(outer);
             ctx.Error(v, "unknown setting '" + key + "' of " + name);
             continue;
         }
+        ctx.field.resize(outer);
+        if (outer) ctx.field += '.';
+        ctx.field += key;
         f->read(self, v, ctx);
     }
-    ctx.field = outer;
+    ctx.field.resize(outer);
     if (check) check(self, value, ctx);
 }
 

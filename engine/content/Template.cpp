@@ -201,20 +201,6 @@ SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* paren
 
 void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
                                    SceneObject* ref_root) {
-    // Settings read again (an instance's overrides) replace the earlier values, lists included:
-    // references still pending for those settings would undo the override, or write into a
-    // list that is gone.
-    if (json.IsObject()) {
-        for (auto& [key, value] : json.members) {
-            const std::string field = type->name + "." + key;
-            std::erase_if(refs_, [&](const PendingRef& p) {
-                const std::string& f = p.request.field;
-                return p.owner == c &&
-                       (f == field || (f.size() > field.size() && f.compare(0, field.size(), field) == 0 &&
-                                       (f[field.size()] == '[' || f[field.size()] == '.')));
-            });
-        }
-    }
     ReadContext ctx;
     ctx.file = file_;
     ctx.errors = &errors_;
@@ -259,6 +245,21 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
         if (!target) continue;
         for (auto& c : target->Components()) {
             if (c->GetTypeInfo() == o.type && !c->IsRemoved()) {
+                // Settings read again replace the earlier values, lists included: references
+                // still pending for those settings would undo the override, or write into a list
+                // that is gone. Only overrides read a component twice, so only they look.
+                if (o.settings->IsObject() && !refs_.empty()) {
+                    for (auto& [key, value] : o.settings->members) {
+                        const std::string field = o.type->name + "." + key;
+                        std::erase_if(refs_, [&](const PendingRef& p) {
+                            const std::string& f = p.request.field;
+                            return p.owner == c.get() &&
+                                   (f == field ||
+                                    (f.size() > field.size() && f.compare(0, field.size(), field) == 0 &&
+                                     (f[field.size()] == '[' || f[field.size()] == '.')));
+                        });
+                    }
+                }
                 ReadSettings(c.get(), o.type, *o.settings, ref_root);
                 break;
             }

@@ -189,6 +189,15 @@ void Scene::DestroyNow(Component* component) {
 
 void Scene::DestroyNow(SceneObject* object) {
     if (!object || object->destroying_) return;
+    if (object->GetTransform().Children().empty()) {
+        // A leaf, as most objects are: no walk, so unloading a large scene makes no lists.
+        object->destroying_ = true;
+        for (size_t i = 0; i < object->components_.size(); ++i) RemoveComponent(object->components_[i].get());
+        object->GetTransform().Detach();
+        object->Invalidate();
+        needs_sweep_ = true;
+        return;
+    }
     std::vector<SceneObject*> subtree;
     std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {

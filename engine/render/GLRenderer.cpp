@@ -355,34 +355,13 @@ void GLRenderer::Render(RenderWorld& world, const Camera& camera, int width, int
     stats_ = {};
     width = std::max(1, width);
     height = std::max(1, height);
-    world.BuildDrawList(camera, d.list);
-    DrawList& list = d.list;
-
-    // The sun and its shadow square, centred where the camera looks at the ground.
+    // The sun and its shadow square; casters outside the square are left out of the shadow pass.
     Light* sun = world.Sun();
+    const Mat4 light_vp =
+        sun ? sun->ShadowViewProjection(camera, shadow_distance, shadow_map_size) : Mat4(1.f);
+    world.BuildDrawList(camera, d.list, sun ? &light_vp : nullptr);
+    DrawList& list = d.list;
     const bool shadows = sun && sun->shadows && sun->shadow_strength > 0.f && !list.shadow_casters.empty();
-    Mat4 light_vp(1.f);
-    if (sun) {
-        const Transform& ct = camera.GetTransform();
-        Vec3 eye = ct.Position(), fwd = ct.Forward();
-        Vec3 focus = eye + fwd * 20.f;
-        if (fwd.y < -0.05f) {
-            float t = -eye.y / fwd.y;
-            if (t > 0 && t < 100.f) focus = eye + fwd * t;
-        }
-        Vec3 dir = Math::Normalized(sun->Direction());
-        if (dir == Vec3(0.f)) dir = -Math::kUp;
-        Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Math::kUp;
-        const float e = shadow_distance;
-        Mat4 view = glm::lookAt(focus - dir * 100.f, focus, up);
-        // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
-        float texel = 2.f * e / static_cast<float>(shadow_map_size);
-        Vec4 origin = view * Vec4(0, 0, 0, 1);
-        Vec2 snap(std::round(origin.x / texel) * texel - origin.x,
-                  std::round(origin.y / texel) * texel - origin.y);
-        view = glm::translate(Mat4(1.f), Vec3(snap, 0.f)) * view;
-        light_vp = glm::ortho(-e, e, -e, e, 1.f, 200.f) * view;
-    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -5,6 +5,8 @@
 
 namespace Tarnwick {
 
+class Camera;
+
 enum class LightType { Directional = 0, Point = 1 };
 TW_ENUM_NAMES(LightType, {"Directional", 0}, {"Point", 1})
 
@@ -29,6 +31,11 @@ public:
     float shadow_strength = 1.f;  // 0..1
 
     Vec3 Direction() const;  // where the light travels (directional)
+
+    // The view and projection of a directional light's shadow map: a square of 2 * half_size
+    // centred where the camera looks at the ground, snapped to whole texels of a map of
+    // map_size so that shadow edges do not crawl as the camera moves.
+    Mat4 ShadowViewProjection(const Camera& camera, float half_size, int map_size) const;
 
 protected:
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Tarnwick {
@@ -21,8 +22,13 @@ void Mesh::Changed() {
     if (vertices.empty()) {
         bounds_ = {};
     } else {
-        bounds_ = {vertices[0].position, vertices[0].position};
-        for (auto& v : vertices) bounds_.Encapsulate(v.position);
+        // In locals: stores into the member each step cost as much as the rest of a grass build.
+        Vec3 lo = vertices[0].position, hi = lo;
+        for (const Vertex& v : vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        bounds_ = {lo, hi};
     }
     version_ = ++g_versions;
 }
@@ -46,9 +52,10 @@ void Mesh::RecalculateNormals() {
 
 bool Mesh::Valid() const {
     if (indices.size() % 3 != 0) return false;
-    for (uint32_t i : indices)
-        if (i >= vertices.size()) return false;
-    return true;
+    // The largest index, without a branch per index (the loop vectorises).
+    uint32_t top = 0;
+    for (uint32_t i : indices) top = std::max(top, i);
+    return indices.empty() || top < vertices.size();
 }
 
 }  // namespace Tarnwick

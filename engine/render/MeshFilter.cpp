@@ -6,6 +6,7 @@ std::vector<MeshFilter::Part> MeshFilter::Parts() const {
     if (mesh_) return {{mesh_, Mat4(1.f), nullptr}};
     if (model) {
         std::vector<Part> parts;
+        parts.reserve(model->Parts().size());
         for (auto& p : model->Parts()) parts.push_back({p.mesh, p.local, p.material});
         return parts;
     }

@@ -30,6 +30,24 @@ public:
     // The parts to draw, one per material slot.
     std::vector<Part> Parts() const;
 
+    // Calls f(index, mesh, local, material) for each part without copying anything, so the
+    // per-frame draw list allocates nothing; the same parts, in the same order, as Parts().
+    template <typename F>
+    void ForEachPart(F&& f) const {
+        static const Mat4 kIdentity(1.f);
+        if (mesh_) {
+            f(size_t{0}, mesh_.get(), kIdentity, static_cast<const Material*>(nullptr));
+        } else if (model) {
+            const auto& parts = model->Parts();
+            for (size_t i = 0; i < parts.size(); ++i)
+                f(i, parts[i].mesh.get(), parts[i].local, parts[i].material);
+        } else if (primitive != PrimitiveType::None) {
+            // The primitive cache keeps the mesh alive after the temporary handle goes.
+            if (const Mesh* m = Primitives::Get(primitive).get())
+                f(size_t{0}, m, kIdentity, static_cast<const Material*>(nullptr));
+        }
+    }
+
 private:
     MeshPtr mesh_;
 };

@@ -1,6 +1,9 @@
 #include "engine/render/RenderWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -56,6 +59,12 @@ struct Frustum {
 // texels, so every other material casts alike.
 const Material* ShadowMaterial(const DrawItem& item) {
     return item.material->IsKeywordEnabled("_ALPHATEST_ON") ? item.material : nullptr;
+}
+
+// A distance to sort far to near by; a NaN (an object at a NaN position) counts as nearest, so the
+// ordering stays strict and the sort cannot run off its range.
+float FarKey(float d) {
+    return std::isnan(d) ? -std::numeric_limits<float>::infinity() : d;
 }
 
 void Batch(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out, bool shadow) {
@@ -116,30 +125,33 @@ Light* RenderWorld::Sun() {
     return nullptr;
 }
 
-void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
+void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out, const Mat4* shadow_view_proj) {
     out.items.clear();
     out.shadow_casters.clear();
     out.particles.clear();
     out.triangles = 0;
     const Vec3 eye = camera.GetTransform().Position();
     Frustum frustum(camera.ProjectionMatrix() * camera.ViewMatrix());
+    std::optional<Frustum> shadow_box;
+    if (shadow_view_proj) shadow_box.emplace(*shadow_view_proj);
 
     auto emit = [&](const Mesh* mesh, const Material* mat, const Mat4& model, bool cast, bool receive,
                     const std::vector<Mat4>* joints = nullptr) {
         if (!mesh || mesh->indices.empty()) return;
         const Mat4* joint_data = joints && !joints->empty() ? joints->data() : nullptr;
         const int joint_count = joint_data ? static_cast<int>(joints->size()) : 0;
-        if (cast && !mat->IsTransparent())
-            out.shadow_casters.push_back({mesh, mat, model, true, receive, 0.f, joint_data, joint_count});
         const Bounds& b = mesh->LocalBounds();
         Vec3 c = Vec3(model * Vec4(b.Center(), 1.f));
         float scale =
             std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         // A posed skin reaches beyond its rest bounds.
         float r = glm::length(b.Extents()) * scale * (joint_data ? 2.f : 1.f);
+        if (cast && !mat->IsTransparent() && (!shadow_box || shadow_box->Sees(c, r)))
+            out.shadow_casters.push_back({mesh, mat, model, true, receive, 0.f, joint_data, joint_count,
+                                          static_cast<uint32_t>(out.shadow_casters.size())});
         if (!frustum.Sees(c, r)) return;
-        out.items.push_back(
-            {mesh, mat, model, cast, receive, glm::distance(eye, c), joint_data, joint_count});
+        out.items.push_back({mesh, mat, model, cast, receive, glm::distance(eye, c), joint_data, joint_count,
+                             static_cast<uint32_t>(out.items.size())});
     };
 
     for (MeshRenderer* r : renderers_.Items()) {
@@ -147,14 +159,13 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         MeshFilter* filter = r->GetComponent<MeshFilter>();
         if (!filter) continue;
         const Mat4& world = r->GetTransform().LocalToWorld();
-        auto parts = filter->Parts();
-        for (size_t i = 0; i < parts.size(); ++i) {
+        filter->ForEachPart([&](size_t i, const Mesh* mesh, const Mat4& local, const Material* own) {
             const Material* mat = r->GetSharedMaterial(static_cast<int>(i));
-            if (!mat) mat = parts[i].material ? parts[i].material : &DefaultMaterial();
-            Mat4 model = world * parts[i].local;
+            if (!mat) mat = own ? own : &DefaultMaterial();
+            Mat4 model = world * local;
             const std::vector<Mat4>* joints = r->PartPose(*filter, i, model);
-            emit(parts[i].mesh.get(), mat, model, r->cast_shadows, r->receive_shadows, joints);
-        }
+            emit(mesh, mat, model, r->cast_shadows, r->receive_shadows, joints);
+        });
     }
 
     const Mesh* quad = Primitives::Get(PrimitiveType::Quad).get();
@@ -172,23 +183,28 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         emit(quad, s->DrawMaterial(), model, false, s->receive_shadows);
     }
 
-    // Opaque (and cut-out) by queue, then grouped; transparent by queue, then far to near.
-    std::stable_sort(out.items.begin(), out.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Opaque (and cut-out) by queue, then grouped; transparent by queue, then far to near. Ties
+    // keep the built order; std::sort with that tie-break needs no buffer, unlike stable_sort.
+    std::sort(out.items.begin(), out.items.end(), [](const DrawItem& a, const DrawItem& b) {
         int qa = a.material->RenderQueue(), qb = b.material->RenderQueue();
         bool ta = a.material->IsTransparent(), tb = b.material->IsTransparent();
         if (ta != tb) return !ta;
         if (qa != qb) return qa < qb;
-        if (ta) return a.distance > b.distance;
+        if (ta) {
+            if (FarKey(a.distance) != FarKey(b.distance)) return FarKey(a.distance) > FarKey(b.distance);
+            return a.order < b.order;
+        }
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.receive_shadows < b.receive_shadows;
+        if (a.receive_shadows != b.receive_shadows) return a.receive_shadows < b.receive_shadows;
+        return a.order < b.order;
     });
-    std::stable_sort(out.shadow_casters.begin(), out.shadow_casters.end(),
-                     [](const DrawItem& a, const DrawItem& b) {
-                         const Material *ma = ShadowMaterial(a), *mb = ShadowMaterial(b);
-                         if (ma != mb) return ma < mb;
-                         return a.mesh < b.mesh;
-                     });
+    std::sort(out.shadow_casters.begin(), out.shadow_casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        const Material *ma = ShadowMaterial(a), *mb = ShadowMaterial(b);
+        if (ma != mb) return ma < mb;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.order < b.order;
+    });
     Batch(out.items, out.batches, false);
     Batch(out.shadow_casters, out.shadow_batches, true);
     for (auto& i : out.items) out.triangles += i.mesh->TriangleCount();
@@ -197,11 +213,15 @@ void RenderWorld::BuildDrawList(const Camera& camera, DrawList& out) {
         if (!e->IsActiveAndEnabled() || e->ParticleCount() == 0) continue;
         const Bounds b = e->WorldBounds();
         if (!frustum.Sees(b.Center(), glm::length(b.Extents()))) continue;
-        out.particles.push_back({e, e->DrawMaterial(), glm::distance(eye, b.Center())});
+        out.particles.push_back({e, e->DrawMaterial(), glm::distance(eye, b.Center()),
+                                 static_cast<uint32_t>(out.particles.size())});
         out.triangles += 2 * e->ParticleCount();
     }
-    std::stable_sort(out.particles.begin(), out.particles.end(),
-                     [](const ParticleDraw& a, const ParticleDraw& b) { return a.distance > b.distance; });
+    // Far to near; equal distances keep the emitters' order (their place in the list).
+    std::sort(out.particles.begin(), out.particles.end(), [](const ParticleDraw& a, const ParticleDraw& b) {
+        if (FarKey(a.distance) != FarKey(b.distance)) return FarKey(a.distance) > FarKey(b.distance);
+        return a.order < b.order;
+    });
 }
 
 }  // namespace Tarnwick

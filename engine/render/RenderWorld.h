@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -29,6 +30,7 @@ struct DrawItem {
     // A skinned mesh's joint matrices (relative to `model`), owned by its renderer; drawn alone.
     const Mat4* joints = nullptr;
     int joint_count = 0;
+    uint32_t order = 0;  // place in the list as built: the last tie-break of the sort
 };
 
 // The particles of one emitter, drawn with one call after everything else, far to near.
@@ -36,6 +38,7 @@ struct ParticleDraw {
     ParticleEmitter* emitter = nullptr;
     const Material* material = nullptr;
     float distance = 0.f;
+    uint32_t order = 0;  // place in the list as built: the tie-break of the sort
 };
 
 // Consecutive items drawn with one call: the same mesh, material and shadow receiving (in the
@@ -80,8 +83,10 @@ public:
     // The sun: the first enabled directional light, or null.
     Light* Sun();
 
-    // Everything visible from the camera (frustum culled), sorted and batched.
-    void BuildDrawList(const Camera& camera, DrawList& out);
+    // Everything visible from the camera (frustum culled), sorted and batched. Shadow casters
+    // are culled against `shadow_view_proj` (the sun's shadow box) when given, else all kept.
+    // Allocates nothing once `out` has grown to the scene's size.
+    void BuildDrawList(const Camera& camera, DrawList& out, const Mat4* shadow_view_proj = nullptr);
 
 private:
     // Enabled renderers in the order they were enabled; each keeps its place, so adding and

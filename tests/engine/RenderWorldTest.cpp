@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -103,6 +104,40 @@ TEST_F(RenderWorldTest, hidden_disabled_destroyed_and_off_screen_renderers_are_n
     DrawList list = Build();
     EXPECT_EQ(list.items.size(), 0u);
     EXPECT_EQ(list.shadow_casters.size(), 1u);  // off screen, yet its shadow may fall into view
+}
+
+TEST_F(RenderWorldTest, shadow_casters_outside_the_suns_shadow_box_are_left_out) {
+    // The camera looks down at the origin; the sun, straight above, covers 20 x 20 m around it.
+    camera->GetTransform().SetPosition({0, 10, 10});
+    camera->GetTransform().SetRotation(Math::Euler({-45, 0, 0}));
+    auto* sun = scene().CreateObject("sun")->AddComponent<Light>();
+    sun->GetTransform().SetRotation(Math::Euler({-90, 0, 0}));  // straight down
+    const Mat4 box = sun->ShadowViewProjection(*camera, 10.f, 512);
+    struct Case {
+        const char* what;
+        Vec3 pos;
+        bool in_view, casts;
+    } cases[] = {
+        {"in view and in the box", {0, 0, 0}, true, true},
+        {"below the view, yet under the box", {0, 0, 9}, false, true},
+        {"in view, past the box's far side", {0, 0, -14}, true, false},
+        {"behind the camera and past the box", {0, 0, 40}, false, false},
+    };
+    std::vector<MeshRenderer*> renderers;
+    for (const Case& c : cases) renderers.push_back(Add(PrimitiveType::Box, &opaque, c.pos));
+    DrawList list;
+    scene().GetSystem<RenderWorld>().BuildDrawList(*camera, list, &box);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        auto has = [&](const std::vector<DrawItem>& items) {
+            const Mat4& m = renderers[i]->GetTransform().LocalToWorld();
+            return std::any_of(items.begin(), items.end(), [&](const DrawItem& d) { return d.model == m; });
+        };
+        EXPECT_EQ(has(list.items), cases[i].in_view);
+        EXPECT_EQ(has(list.shadow_casters), cases[i].casts);
+    }
+    // Without a box every caster stays (the renderer passes one whenever there is a sun).
+    EXPECT_EQ(Build().shadow_casters.size(), std::size(cases));
 }
 
 TEST_F(RenderWorldTest, an_own_material_copy_is_independent_of_the_shared_one) {

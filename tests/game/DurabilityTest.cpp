@@ -8,7 +8,7 @@
 #include "game/DurabilityPass.h"
 #include "game/TheGame.h"
 #include "state/PlayerData.h"
-#include "support/TestWorld.h"
+#include "support/GameWorldTest.h"
 #include "world/Construction.h"
 #include "world/Item.h"
 
@@ -53,24 +53,12 @@ const std::vector<std::pair<std::string, std::string>> kFiles = {
         {"name": "Game", "components": [{"$type": "TheGame"}]}]})"},
 };
 
-class DurabilityTest : public ::testing::Test {
+class DurabilityTest : public GameWorldTest {
 protected:
     void SetUp() override {
         for (auto& [path, text] : kFiles) content.Write(path, text);
-        world = std::make_unique<TestWorld>(content.Path());
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
-        ASSERT_TRUE(world->GetEngine().LoadScene("Defs"));
-        world->Frames(1);
+        StartWorld("Defs");
     }
-    void TearDown() override {
-        world.reset();
-        PlayerData::Unload();
-    }
-    PlayerData& Data() { return *PlayerData::Get(); }
     void Pass(float h, const std::string& scene = "Defs") { pass.Run(Data(), h, scene); }
     std::vector<int> Slots(const OrderedMap<int, InventoryItemRef>& map) {
         std::vector<int> out;
@@ -78,8 +66,6 @@ protected:
         return out;
     }
 
-    TempDir content;
-    std::unique_ptr<TestWorld> world;
     DurabilityPass pass;
 };
 

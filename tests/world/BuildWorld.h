@@ -1,15 +1,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/ConstructionData.h"
 #include "data/ItemData.h"
 #include "data/PlantData.h"
 #include "engine/core/Scene.h"
 #include "state/PlayerData.h"
-#include "support/TestWorld.h"
+#include "support/GameWorldTest.h"
 
 namespace Tarnwick {
 
@@ -58,33 +59,17 @@ inline const char* const kBuildFiles[][2] = {
 };
 
 // A fresh world on the build pack with an empty player state, in scene "Build".
-class BuildWorldTest : public ::testing::Test {
+class BuildWorldTest : public GameWorldTest {
 protected:
     void SetUp() override {
         for (auto& f : kBuildFiles) content.Write(f[0], f[1]);
         for (auto& [path, text] : ExtraFiles()) content.Write(path, text);
-        world = std::make_unique<TestWorld>(content.Path());
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
-        ASSERT_TRUE(world->GetEngine().LoadScene("Build"));
-        world->Frames(1);
-    }
-    void TearDown() override {
-        world.reset();
-        PlayerData::Unload();
+        StartWorld("Build");
     }
     // More files of a derived fixture: {path, text}.
     virtual std::vector<std::pair<std::string, std::string>> ExtraFiles() const { return {}; }
 
-    Scene& GetScene() { return world->GetScene(); }
-    PlayerData& Data() { return *PlayerData::Get(); }
     int Count(const auto& map) const { return map ? map->Count() : 0; }
-
-    TempDir content;
-    std::unique_ptr<TestWorld> world;
 };
 
 }  // namespace Tarnwick

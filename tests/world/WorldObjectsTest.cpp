@@ -14,7 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "state/PlayerData.h"
 #include "state/UniqueID.h"
-#include "support/TestWorld.h"
+#include "support/GameWorldTest.h"
 #include "ui/InventoryBar.h"
 #include "ui/ItemSlot.h"
 #include "world/Destructible.h"
@@ -65,25 +65,12 @@ const char* kFiles[][2] = {
     {"Scenes/Other.json", R"({"$type": "Scene", "objects": [{"name": "Data", "components": [{"$type": "TheData"}]}]})"},
 };
 
-class WorldObjectsTest : public ::testing::Test {
+class WorldObjectsTest : public GameWorldTest {
 protected:
     void SetUp() override {
         for (auto& f : kFiles) content.Write(f[0], f[1]);
-        world = std::make_unique<TestWorld>(content.Path());
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
-        ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
-        world->Frames(1);
+        StartWorld("Test");
     }
-    void TearDown() override {
-        world.reset();
-        PlayerData::Unload();
-    }
-    Scene& GetScene() { return world->GetScene(); }
-    PlayerData& Data() { return *PlayerData::Get(); }
     Selectable* Make(const std::string& name, Vec3 pos) {
         SceneObject* o = GetScene().CreateObject(name);
         o->GetTransform().SetPosition(pos);
@@ -102,9 +89,6 @@ protected:
         SceneObject* o = GetScene().FindObject("Oak");
         return o ? o->GetComponent<Destructible>() : nullptr;
     }
-
-    TempDir content;
-    std::unique_ptr<TestWorld> world;
 };
 
 TEST_F(WorldObjectsTest, nearest_queries_take_only_strictly_closer_objects_and_give_ties_to_the_earlier_one) {
