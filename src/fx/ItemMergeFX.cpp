@@ -4,6 +4,7 @@
 #include "data/ItemData.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -25,7 +26,12 @@ bool ItemMergeFX::IsShown() const {
 }
 
 void ItemMergeFX::SetShown(bool shown) {
-    if (SceneObject* g = icon_group.Get(); g && g->ActiveSelf() != shown) g->SetActive(shown);
+    SceneObject* g = icon_group.Get();
+    if (!g || g->ActiveSelf() == shown) return;
+    // Told its camera, a shown marker's canvas does not search the scene for one each frame.
+    if (Canvas* c = shown ? g->GetComponentInChildren<Canvas>(true) : nullptr; c && !c->camera)
+        c->SetCamera(FaceCamera::Current());
+    g->SetActive(shown);
 }
 
 void ItemMergeFX::OnDisable() {
