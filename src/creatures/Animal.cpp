@@ -156,15 +156,20 @@ Vec3 Animal::FindAvoidMoveTarget(const Vec3& t) const {
     return pos + TurnRight(t - pos, avoid_angle);
 }
 
-void Animal::DetectThreat() {
+PlayerCharacter* Animal::NoticedPlayer(const Transform& eye, float range, float angle, float range_360) {
     // Without a character there is nothing to notice.
     PlayerCharacter* player = PlayerCharacter::Get();
-    if (!player) return;
-    const Vec3 v = player->GetTransform().Position() - GetTransform().Position();
+    if (!player) return nullptr;
+    const Vec3 v = player->GetTransform().Position() - eye.Position();
     const float dist = glm::length(v);
-    if (dist >= detect_range) return;
-    const bool in_cone = Math::Angle(GetTransform().Forward(), v) < detect_angle * 0.5f;
-    if (!in_cone && dist >= detect_360_range) return;
+    if (dist >= range) return nullptr;
+    const bool in_cone = Math::Angle(eye.Forward(), v) < angle * 0.5f;
+    return in_cone || dist < range_360 ? player : nullptr;
+}
+
+void Animal::DetectThreat() {
+    PlayerCharacter* player = NoticedPlayer(GetTransform(), detect_range, detect_angle, detect_360_range);
+    if (!player) return;
     target = player;
     ChangeState(AnimalState::Alerted);
     move_target = GetTransform().Position();
@@ -249,12 +254,15 @@ bool Animal::UpdateAlerted() {
     return state != AnimalState::Alerted;
 }
 
-void Animal::UpdateEscape() {
+PlayerCharacter* Animal::TargetOrWander() {
     PlayerCharacter* t = target.Get();
-    if (!t) {
-        ChangeState(AnimalState::Wander);
-        return;
-    }
+    if (!t) ChangeState(AnimalState::Wander);
+    return t;
+}
+
+void Animal::UpdateEscape() {
+    PlayerCharacter* t = TargetOrWander();
+    if (!t) return;
     const Vec3 pos = GetTransform().Position();
     const Vec3 h = Math::Flat(t->GetTransform().Position() - pos);
     move_target = FindAvoidMoveTarget(pos - Math::Normalized(h) * 4.f);
@@ -263,11 +271,8 @@ void Animal::UpdateEscape() {
 }
 
 void Animal::UpdateFollow() {
-    PlayerCharacter* t = target.Get();
-    if (!t) {
-        ChangeState(AnimalState::Wander);
-        return;
-    }
+    PlayerCharacter* t = TargetOrWander();
+    if (!t) return;
     const Vec3 pos = GetTransform().Position();
     const Vec3 tpos = t->GetTransform().Position();
     const float d = Math::Distance(tpos, pos);
@@ -295,11 +300,8 @@ void Animal::UpdateFollow() {
 }
 
 void Animal::UpdateAttack() {
-    PlayerCharacter* t = target.Get();
-    if (!t) {
-        ChangeState(AnimalState::Wander);
-        return;
-    }
+    PlayerCharacter* t = TargetOrWander();
+    if (!t) return;
     const Vec3 pos = GetTransform().Position();
     const Vec3 tpos = t->GetTransform().Position();
     move_target = pos;
@@ -322,14 +324,18 @@ void Animal::UpdateCustomMove() {
 // ---- Motion, each physics step ----
 
 void Animal::FixedUpdate() {
-    Rigidbody* body = rigid.Get();
-    if (GamePaused()) {
-        // Physics goes on during a pause: a body left with its velocity would slide away.
-        if (body && !IsDead()) body->SetVelocity(Vec3(0.f));
+    if (IsDead()) return;
+    if (GamePaused() || ai_disabled) {
+        // Physics goes on while the body is not steered: left with its velocity it would slide.
+        Halt();
         return;
     }
-    if (IsDead() || ai_disabled) return;
-    if (!UpdateActivity()) return;
+    const bool was_active = is_active;
+    if (!UpdateActivity()) {
+        // An animal at rest writes nothing each step; its last velocity is taken off once.
+        if (was_active) Halt();
+        return;
+    }
 
     const float dt = Time::FixedDeltaTime();
     const Vec3 pos = GetTransform().Position();
@@ -342,8 +348,13 @@ void Animal::FixedUpdate() {
     DetectFronted();
     ApplyGround(desired, dt);
     moving = Math::Lerp(moving, desired, 10.f * dt);
-    if (body) body->SetVelocity(moving);
+    if (Rigidbody* body = rigid.Get()) body->SetVelocity(moving);
     UpdateAvoidance(dt);
+}
+
+void Animal::Halt() {
+    moving = Vec3(0.f);
+    if (Rigidbody* body = rigid.Get()) body->SetVelocity(Vec3(0.f));
 }
 
 bool Animal::UpdateActivity() {

@@ -161,6 +161,10 @@ public:
     std::string GetUID() const;
     bool HasReachedTarget() const;
 
+    // The character when it is within range of eye and in its view cone of angle degrees, or
+    // within range_360 in any direction; none otherwise (birds notice it the same way).
+    static PlayerCharacter* NoticedPlayer(const Transform& eye, float range, float angle, float range_360);
+
     // ---- Steps (public for tests and tools) ----
     void FindWanderTarget();
     Vec3 FindAvoidMoveTarget(const Vec3& t) const;
@@ -188,7 +192,10 @@ private:
     void UpdateFollow();
     void UpdateAttack();
     void UpdateCustomMove();
+    // The target of a chase, a flight or a bite; without one the animal wanders again.
+    PlayerCharacter* TargetOrWander();
     // The motion steps of one physics step.
+    void Halt();  // no velocity left on the body
     bool UpdateActivity();
     void FollowPath(const Vec3& pos);
     void TurnBody(float dt);

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "creatures/Animal.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/TheGame.h"
-#include "player/PlayerCharacter.h"
 #include "world/Destructible.h"
 
 namespace Tarnwick {
@@ -68,14 +69,7 @@ void Bird::StopMoving() {
 }
 
 void Bird::DetectThreat() {
-    // Without a character there is nothing to notice.
-    PlayerCharacter* player = PlayerCharacter::Get();
-    if (!player) return;
-    const Vec3 v = player->GetTransform().Position() - GetTransform().Position();
-    const float dist = glm::length(v);
-    if (dist >= detect_range) return;
-    const bool in_cone = Math::Angle(GetTransform().Forward(), v) < detect_angle * 0.5f;
-    if (!in_cone && dist >= detect_360_range) return;
+    if (!Animal::NoticedPlayer(GetTransform(), detect_range, detect_angle, detect_360_range)) return;
     state = BirdState::Alerted;
     state_timer = 0.f;
     StopMoving();
@@ -108,12 +102,7 @@ void Bird::Update() {
         }
     }
     if (state == BirdState::FlyDown) {
-        if (HasReachedTarget()) {
-            state_timer = Random::Range(-1.f, 1.f);
-            state = BirdState::Sit;
-            Show(true, false);
-            facing = Math::Normalized(Math::Flat(facing));
-        }
+        if (HasReachedTarget()) Land();
         DoMovement();
     }
     // A bird already facing its way is left alone: a moved transform costs the physics world
@@ -142,6 +131,32 @@ void Bird::OnDeath() {
     state = BirdState::Dead;
     state_timer = 0.f;
     Show(true, false);
+    if (SceneObject* sit = sit_model.Get())
+        if (Animator* a = sit->GetComponentInChildren<Animator>(true)) a->SetTrigger("Death");
+}
+
+void Bird::OnDisable() {
+    if (GetSceneObject().IsDestroying()) return;
+    if (state != BirdState::Fly && state != BirdState::FlyDown) return;
+    // A bird on its way down lands where it was heading; one still going up lands around its
+    // home, or at its home when no landing point is found there.
+    Vec3 ground = start_pos;
+    if (state == BirdState::FlyDown) {
+        ground = target_pos;
+    } else {
+        FindGroundPosition(start_pos, wander_radius, ground);
+    }
+    GetTransform().SetPosition(ground);
+    target_pos = ground;
+    Land();
+    if (facing != Vec3(0.f)) GetTransform().SetRotation(Math::LookRotation(facing, Math::kUp));
+}
+
+void Bird::Land() {
+    state_timer = Random::Range(-1.f, 1.f);
+    state = BirdState::Sit;
+    Show(true, false);
+    facing = Math::Normalized(Math::Flat(facing));
 }
 
 }  // namespace Tarnwick

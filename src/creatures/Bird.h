@@ -76,9 +76,12 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    // Switched off by culling: a bird in the air lands at once rather than hang there.
+    void OnDisable() override;
 
 private:
     void TakeOff();
+    void Land();
     void Show(bool sitting, bool flying);
 };
 

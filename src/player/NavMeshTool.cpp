@@ -1,46 +1,51 @@
 #include "player/NavMeshTool.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMesh.h"
 
 namespace Tarnwick {
 
-NavMeshTool::Queue& NavMeshTool::thread_list() {
-    static Queue queue;
-    return queue;
+namespace {
+
+// Buffers reused from one request to the next: an animal standing at its target asks for a
+// path every physics step, and allocating for each answer would cost more than the search. They
+// hold nothing between requests. A request made from inside a callback gets buffers of its own.
+struct Buffers {
+    NavMeshToolPath request;
+    NavPath result;
+    bool in_use = false;
+};
+
+void Search(NavMeshToolPath& request, NavPath& result) {
+    Engine* engine = Engine::Current();
+    NavMesh* nav = engine ? engine->CurrentScene().FindSystem<NavMesh>() : nullptr;
+    const bool found = nav && nav->CalculatePath(request.from, request.to, request.layerMask, result);
+    // Partial and invalid paths count as failures; their corners are kept all the same.
+    request.success = found && result.status == NavPathStatus::Complete;
+    if (!nav) result.corners.clear();
+    std::swap(request.path, result.corners);
+    request.completed = true;
 }
+
+}  // namespace
 
 void NavMeshTool::CalculatePath(const Vec3& from, const Vec3& to, int layerMask,
                                 const std::function<void(const NavMeshToolPath&)>& callback) {
-    auto request = std::make_shared<NavMeshToolPath>();
-    request->from = from;
-    request->to = to;
-    request->layerMask = layerMask;
-    {
-        std::lock_guard<std::mutex> lock(thread_list().mutex);
-        thread_list().items.push_back(request);
-    }
-    CalculateThread();
-    if (callback) callback(*request);
-}
-
-void NavMeshTool::CalculateThread() {
-    std::shared_ptr<NavMeshToolPath> request;
-    {
-        std::lock_guard<std::mutex> lock(thread_list().mutex);
-        if (thread_list().items.empty()) return;
-        request = thread_list().items.front();
-        thread_list().items.pop_front();
-    }
-    Engine* engine = Engine::Current();
-    NavMesh* nav = engine ? engine->CurrentScene().FindSystem<NavMesh>() : nullptr;
-    NavPath result;
-    bool found = nav && nav->CalculatePath(request->from, request->to, request->layerMask, result);
-    // Partial and invalid paths count as failures; their corners are kept all the same.
-    request->success = found && result.status == NavPathStatus::Complete;
-    request->path = std::move(result.corners);
-    request->completed = true;
+    thread_local Buffers shared;
+    Buffers own;
+    Buffers& b = shared.in_use ? own : shared;
+    b.in_use = true;
+    NavMeshToolPath& request = b.request;
+    request.from = from;
+    request.to = to;
+    request.layerMask = layerMask;
+    request.completed = request.success = false;
+    Search(request, b.result);
+    if (callback) callback(request);
+    b.in_use = false;
 }
 
 }  // namespace Tarnwick

@@ -1,8 +1,5 @@
 #pragma once
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/core/MathUtil.h"
@@ -20,20 +17,14 @@ struct NavMeshToolPath {
 };
 
 // The small static path service of the character and the animals. Searches run on the
-// caller's thread; the callback has the result before CalculatePath returns.
+// caller's thread; the callback has the result before CalculatePath returns. The result is only
+// valid during the callback: copy what is kept.
 class NavMeshTool {
 public:
     static void CalculatePath(const Vec3& from, const Vec3& to, int layerMask,
                               const std::function<void(const NavMeshToolPath&)>& callback);
-    // Processes the oldest queued request, if any.
-    static void CalculateThread();
-
-private:
-    struct Queue {
-        std::mutex mutex;
-        std::deque<std::shared_ptr<NavMeshToolPath>> items;
-    };
-    static Queue& thread_list();
+    // Requests are answered before CalculatePath returns, so none is ever waiting: nothing to do.
+    static void CalculateThread() {}
 };
 
 }  // namespace Tarnwick

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "creatures/CreaturePack.h"
@@ -217,10 +220,7 @@ TEST_F(Animals, a_chase_gives_up_when_the_player_or_home_is_too_far_unless_order
 
 TEST_F(Animals, wandering_stays_within_the_range_of_the_start_point) {
     MakePlayer({0, 0, 12});
-    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 3.f;
-    a->wander_interval = 0.8f;
+    Animal* a = MakeWanderer({0, 0, 0}, 3.f, 0.8f);
     float farthest = 0.f;
     for (int i = 0; i < 1500; ++i) {
         Steps(1);
@@ -233,10 +233,7 @@ TEST_F(Animals, wandering_stays_within_the_range_of_the_start_point) {
 
 TEST_F(Animals, a_wandering_animal_far_from_the_player_rests_and_comes_back_to_life_nearby) {
     MakePlayer({0, 0, 0});
-    Animal* a = MakeAnimal("Rabbit", {30, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 5.f;
-    a->wander_interval = 0.2f;
+    Animal* a = MakeWanderer({30, 0, 0}, 5.f, 0.2f);
     Steps(2);
     EXPECT_FALSE(a->IsActive()) << "farther than max(2 x detect_range, 20)";
     const Vec3 rest = Pos(a);
@@ -299,10 +296,7 @@ TEST_F(Animals, a_lured_animal_walks_to_the_bait) {
     SceneObject* bait = GetScene().CreateObject("Bait");
     bait->GetTransform().SetPosition({8, 0, 0});
     bait->AddComponent<Lure>()->range = 12.f;
-    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
-    a->behavior = AnimalBehavior::PassiveEscape;
-    a->wander_range = 10.f;
-    a->wander_interval = 2.f;
+    Animal* a = MakeWanderer({0, 0, 0}, 10.f, 2.f);
     float nearest = 100.f;
     for (int i = 0; i < 1000; ++i) {
         Steps(1);
@@ -336,21 +330,45 @@ TEST_F(Animals, a_killed_animal_drops_its_loot_stops_and_has_no_active_collider)
     EXPECT_EQ(GetScene().FindObject("Rabbit"), nullptr);
 }
 
-TEST_F(Animals, a_paused_animal_stands_still_while_physics_runs_on) {
+TEST_F(Animals, an_animal_that_is_not_steered_stands_still_while_physics_runs_on) {
+    struct Case {
+        const char* name;
+        std::function<void(Animal&)> stop, resume;
+    };
+    const Case cases[] = {
+        {"paused", [this](Animal&) { Game().Pause(); }, [this](Animal&) { Game().Unpause(); }},
+        {"its mind switched off", [](Animal& a) { a.DisableAI(); }, [](Animal& a) { a.EnableAI(); }},
+        {"at rest, the player gone far off",
+         [this](Animal& a) {
+             player->Teleport(Pos(&a) + Vec3(0, 0, 60));  // out of its activity range
+             a.StopCustomMove();
+         },
+         [this](Animal& a) { player->Teleport(Pos(&a) + Vec3(0, 0, 15)); }},
+    };
     MakePlayer({0, 0, 15});
-    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
-    a->MoveToCustomTarget({20, 0, 0}, true);
-    Seconds(1.f);
-    ASSERT_GT(glm::length(a->rigid->Velocity()), 3.f);
-    Game().Pause();
-    Steps(1);
-    const Vec3 at = Pos(a);
-    Seconds(1.f);
-    EXPECT_LT(Math::FlatDistance(Pos(a), at), 0.01f);
-    EXPECT_LT(glm::length(Math::Flat(a->rigid->Velocity())), 1e-3f);
-    Game().Unpause();
-    Seconds(0.5f);
-    EXPECT_GT(Math::FlatDistance(Pos(a), at), 0.5f);
+    float x = -60.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 30.f;
+        player->Teleport({x, 0, 15});
+        Animal* a = MakeAnimal("Rabbit", {x, 0, 0});
+        a->behavior = AnimalBehavior::PassiveEscape;
+        a->MoveToCustomTarget({x + 20, 0, 0}, true);
+        Seconds(1.f);
+        ASSERT_GT(glm::length(a->rigid->Velocity()), 3.f);
+        c.stop(*a);
+        Steps(1);
+        const Vec3 at = Pos(a);
+        Seconds(1.f);
+        EXPECT_LT(Math::FlatDistance(Pos(a), at), 0.01f);
+        EXPECT_LT(glm::length(Math::Flat(a->rigid->Velocity())), 1e-3f);
+        EXPECT_FALSE(a->IsMoving()) << "and its animator shows it";
+        c.resume(*a);
+        a->MoveToCustomTarget({x + 20, 0, 0}, true);
+        Seconds(0.5f);
+        EXPECT_GT(Math::FlatDistance(Pos(a), at), 0.5f) << "it moves again";
+        GetScene().DestroyNow(&a->GetSceneObject());
+    }
 }
 
 TEST_F(Animals, with_no_player_nothing_is_noticed_and_a_hurt_animal_does_not_react) {
@@ -414,48 +432,96 @@ TEST_F(Animals, a_navmesh_animal_walks_around_a_wall_to_its_ordered_point) {
     EXPECT_LT(Math::FlatDistance(Pos(a), {0, 0, -6}), 0.3f);
 }
 
-TEST_F(Animals, the_animator_flags_follow_the_motion_and_the_events_raise_triggers) {
+bool Logged(const Animator& a, const std::string& line) {
+    const auto& log = a.Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(Animals, the_animator_walks_runs_flinches_and_dies_with_the_animal_and_the_outline_keeps_its_pose) {
     MakePlayer({0, 0, 15});
     Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
+    ASSERT_NE(a, nullptr);
     AnimalAnim* anim = a->GetComponent<AnimalAnim>();
-    ASSERT_NE(anim, nullptr);
-    a->MoveToCustomTarget({10, 0, 0}, false);
-    Seconds(0.5f);
-    EXPECT_TRUE(anim->move);
-    EXPECT_FALSE(anim->run);
-    a->MoveToCustomTarget({-10, 0, 0}, true);
-    Seconds(1.f);
-    EXPECT_TRUE(anim->run);
+    ASSERT_TRUE(anim && anim->animator && anim->animator_outline);
+    Animator& body = *anim->animator.Get();
+    Animator& outline = *anim->animator_outline.Get();
+    ASSERT_NE(&body, &outline) << "the outline's animator is not taken for the body's";
+    Steps(2);
+    EXPECT_EQ(body.CurrentStateName(), "Idle");
+
+    struct Case {
+        const char* name;
+        bool run;
+        const char* state;
+    };
+    const Case moves[] = {{"walking", false, "Walk"}, {"running", true, "Run"}};
+    float side = 10.f;
+    for (const Case& c : moves) {
+        SCOPED_TRACE(c.name);
+        a->MoveToCustomTarget({side, 0, 0}, c.run);
+        side = -side;
+        Seconds(0.7f);
+        EXPECT_EQ(body.CurrentStateName(), c.state);
+        EXPECT_EQ(outline.CurrentStateName(), c.state);
+        EXPECT_NEAR(outline.NormalizedTime(), body.NormalizedTime(), 1e-4f) << "at the same point of the clip";
+    }
+    EXPECT_TRUE(Logged(body, "bool Run true"));
+
+    // Paused, the animator stands still: no time passes in its clip.
     Game().Pause();
     Steps(1);
-    EXPECT_FALSE(anim->animator_enabled);
+    EXPECT_FALSE(body.Enabled());
+    const float held = body.NormalizedTime();
+    Steps(10);
+    EXPECT_EQ(body.NormalizedTime(), held);
     Game().Unpause();
+    Steps(1);
+    EXPECT_TRUE(body.Enabled());
+
+    // Culled (its scripts switched off), likewise.
+    Selectable* s = a->GetComponent<Selectable>();
+    s->SetActive(false, false);
+    Steps(1);
+    EXPECT_FALSE(body.Enabled());
+    s->SetActive(true, false);
+    Steps(1);
+    EXPECT_TRUE(body.Enabled());
+
     a->destruct->TakeDamage(1);
-    EXPECT_EQ(anim->last_trigger, "Damaged");
+    Steps(1);
+    EXPECT_TRUE(Logged(body, "trigger Damaged"));
+    EXPECT_EQ(body.CurrentStateName(), "Hit");
     a->destruct->TakeDamage(100);
-    EXPECT_EQ(anim->last_trigger, "Death");
+    Seconds(2.f);
+    EXPECT_TRUE(Logged(body, "trigger Death"));
+    EXPECT_EQ(body.CurrentStateName(), "Death") << "and it stays down";
+}
+
+TEST_F(Animals, a_bite_plays_the_attack_state_when_it_begins) {
+    MakePlayer({0, 0, 0});
+    Animal* boar = MakeAnimal("Boar", {0, 0, -1.1f});
+    ASSERT_NE(boar, nullptr);
+    Animator* body = boar->GetComponent<AnimalAnim>()->animator.Get();
+    ASSERT_NE(body, nullptr);
+    boar->AttackTarget(player);
+    for (int i = 0; i < 400 && boar->state != AnimalState::Attack; ++i) Steps(1);
+    ASSERT_EQ(boar->state, AnimalState::Attack);
+    Steps(1);
+    EXPECT_TRUE(Logged(*body, "trigger Attack"));
+    EXPECT_EQ(body->CurrentStateName(), "Attack");
 }
 
 // Two runs with one seed take the same walk.
-TEST(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
-    auto run = [](uint64_t seed) {
-        SaveSystem::Reset();
-        TempDir content;
-        for (auto& f : kCreatureFiles) content.Write(f[0], f[1]);
-        TestWorld world(content.Path(), seed);
-        EXPECT_TRUE(world.LoadContent());
-        EXPECT_TRUE(world.GetEngine().LoadScene("Test"));
-        AddCharacter(world.GetScene(), {0, 0, 15});
-        const Template* t = world.GetEngine().Content().Get<Template>("Templates/Rabbit");
-        Animal* a = t->Instantiate(world.GetScene(), {0, 0, 0}, Math::kIdentity)->GetComponent<Animal>();
-        a->behavior = AnimalBehavior::PassiveEscape;
-        a->wander_range = 6.f;
-        a->wander_interval = 1.f;
-        PhysicsSteps(world.GetEngine(), 400);
-        Vec3 p = a->GetTransform().Position();
-        PlayerData::Unload();
-        SaveSystem::Reset();
-        return p;
+using AnimalRuns = CreatureTest;
+
+TEST_F(AnimalRuns, wandering_is_the_same_for_the_same_seed) {
+    auto run = [&](uint64_t seed) {
+        Close();
+        Open(seed);
+        MakePlayer({0, 0, 15});
+        Animal* a = MakeWanderer({0, 0, 0}, 6.f, 1.f);
+        Steps(400);
+        return Pos(a);
     };
     const Vec3 a = run(7), b = run(7), c = run(8);
     EXPECT_EQ(a, b);

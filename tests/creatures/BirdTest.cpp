@@ -93,6 +93,47 @@ TEST_F(Birds, a_crow_killed_in_flight_stops_where_it_is_and_shows_its_sitting_mo
     EXPECT_FALSE(Shown(crow->fly_model));
     Seconds(2.f);
     EXPECT_LT(Math::Distance(Pos(crow), at), 1e-3f);
+    Animator* sit = crow->sit_model->GetComponent<Animator>();
+    ASSERT_NE(sit, nullptr);
+    EXPECT_EQ(sit->CurrentStateName(), "Death") << "the sitting model plays its death";
+}
+
+TEST_F(Birds, a_crow_culled_in_the_air_lands_rather_than_hang_there) {
+    struct Case {
+        const char* name;
+        float seconds_aloft;  // from take-off to culling
+        BirdState culled_in;
+    };
+    // fly_duration 5, wander_radius 4: on its way up, then on its way down.
+    const Case cases[] = {{"going up", 1.f, BirdState::Fly}, {"coming down", 5.6f, BirdState::FlyDown}};
+    MakePlayer({0, 0, 50});
+    float x = -40.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 30.f;
+        Bird* crow = MakeBird({x, 0, 0});
+        crow->sit_duration = 0.f;
+        Steps(1);
+        ASSERT_EQ(crow->state, BirdState::Fly);
+        crow->sit_duration = 30.f;
+        Seconds(c.seconds_aloft);
+        ASSERT_EQ(crow->state, c.culled_in);
+        ASSERT_GT(Pos(crow).y, 0.5f);
+        const Vec3 heading = crow->target_pos;
+        crow->GetComponent<Selectable>()->SetActive(false, false);
+        EXPECT_EQ(crow->state, BirdState::Sit);
+        EXPECT_NEAR(Pos(crow).y, 0.f, 1e-3f) << "on the floor";
+        EXPECT_LE(Math::FlatDistance(Pos(crow), {x, 0, 0}), 4.f * 1.5f) << "around its home";
+        if (c.culled_in == BirdState::FlyDown) EXPECT_LT(Math::Distance(Pos(crow), heading), 1e-3f);
+        EXPECT_TRUE(Shown(crow->sit_model));
+        EXPECT_FALSE(Shown(crow->fly_model));
+        // Back in view, it sits there until something makes it fly.
+        crow->GetComponent<Selectable>()->SetActive(true, false);
+        const Vec3 landed = Pos(crow);
+        Seconds(1.f);
+        EXPECT_EQ(crow->state, BirdState::Sit);
+        EXPECT_LT(Math::Distance(Pos(crow), landed), 1e-3f);
+    }
 }
 
 TEST_F(Birds, a_paused_crow_does_not_move_or_count) {
