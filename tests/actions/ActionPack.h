@@ -15,6 +15,7 @@
 #include "player/PlayerCharacterAnim.h"
 #include "state/PlayerData.h"
 #include "support/CharacterScene.h"
+#include "support/GameWorldTest.h"
 #include "support/TestWorld.h"
 #include "ui/ItemSlot.h"
 #include "world/Selectable.h"
@@ -176,12 +177,7 @@ public:
     void SetUp() override {
         for (auto& f : kActionPack) content.Write(f[0], f[1]);
         world = std::make_unique<TestWorld>(content.Path());
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
-        ASSERT_TRUE(world->GetEngine().LoadScene("Camp"));
+        ASSERT_NO_FATAL_FAILURE(LoadWorldScene(*world, "Camp"));
         input = std::make_unique<TestInput>(S());
         pc = AddCharacter(S(), {0, 0, 0});
         for (const char* a : {"Attributes/health", "Attributes/hunger", "Attributes/thirst", "Attributes/happiness"})

@@ -10,16 +10,15 @@
 
 #include "data/ItemData.h"
 #include "engine/platform/Screen.h"
-#include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screenshot.h"
-#include "engine/ui/UIRenderer.h"
 #include "fx/ChestAnim.h"
 #include "fx/GrassCircle.h"
 #include "fx/GrassMesh.h"
 #include "fx/ItemFXScene.h"
+#include "support/OffscreenContext.h"
 #include "fx/ItemTakeFX.h"
 #include "game/TheCamera.h"
 
@@ -30,22 +29,10 @@ constexpr int kW = 640, kH = 360;
 
 class ItemFXScreenshotTest : public ItemFXTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        window_ = new Window();
-        renderer_ = new GLRenderer();
-        ui_ = new UIRenderer();
-        std::string error;
-        ok_ = window_->Open("test", kW, kH, false, error) && renderer_->Init(error) && ui_->Init(error);
-        error_ = error;
-    }
-    static void TearDownTestSuite() {
-        delete ui_;
-        delete renderer_;
-        delete window_;
-    }
+    static void SetUpTestSuite() { gl_ = std::make_unique<OffscreenContext>(kW, kH); }
+    static void TearDownTestSuite() { gl_.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(ok_) << "no offscreen GL 3.3 context: " << error_;
+        ASSERT_TRUE(gl_->ok) << "no offscreen GL 3.3 context: " << gl_->error;
         width = kW;
         height = kH;
         ItemFXTest::SetUp();
@@ -58,10 +45,10 @@ protected:
         if (!cam) cam = scene.FindComponent<Camera>();
         EXPECT_NE(cam, nullptr);
         if (!cam) return {};
-        renderer_->Render(scene.GetSystem<RenderWorld>(), *cam, kW, kH);
-        ui_->Render(scene, kW, kH);
+        gl_->renderer.Render(scene.GetSystem<RenderWorld>(), *cam, kW, kH);
+        gl_->ui.Render(scene, kW, kH);
         int w = 0, h = 0;
-        return renderer_->ReadPixels(w, h);
+        return gl_->renderer.ReadPixels(w, h);
     }
     static void Keep(const std::vector<uint8_t>& px, const char* name) {
         const char* dir = std::getenv("TARNWICK_SCREENSHOT_DIR");
@@ -84,11 +71,7 @@ protected:
         c.LookAt(box ? Vec3(-1.5f, 1.5f, 0.f) : Vec3(0.f, 0.6f, 0.f));
     }
 
-    static inline Window* window_ = nullptr;
-    static inline GLRenderer* renderer_ = nullptr;
-    static inline UIRenderer* ui_ = nullptr;
-    static inline bool ok_ = false;
-    static inline std::string error_;
+    static inline std::unique_ptr<OffscreenContext> gl_;
 };
 
 TEST_F(ItemFXScreenshotTest, a_taken_item_shows_on_its_way_to_the_inventory_bar) {

@@ -13,6 +13,7 @@
 #include "state/PlayerData.h"
 #include "state/SaveSystem.h"
 #include "support/CharacterScene.h"
+#include "support/GameWorldTest.h"
 #include "support/TestWorld.h"
 #include "world/Destructible.h"
 #include "world/Item.h"
@@ -115,12 +116,7 @@ protected:
     void SetUp() override {
         for (auto& f : kCharacterPack) content.Write(f[0], f[1]);
         world = std::make_unique<TestWorld>(content.Path());
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
-        ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+        ASSERT_NO_FATAL_FAILURE(LoadWorldScene(*world, "Test"));
         // The floor's own layer (the pointer's floor layer), so that it blocks no building.
         AddBox(S(), "Floor", {0, -0.5f, 0}, {60.f, 1.f, 60.f}, 9, true);
         input = std::make_unique<TestInput>(S());

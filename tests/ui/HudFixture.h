@@ -13,6 +13,7 @@
 #include "player/PlayerCharacter.h"
 #include "state/PlayerData.h"
 #include "support/CharacterScene.h"
+#include "support/GameWorldTest.h"
 #include "support/TestWorld.h"
 #include "ui/EquipBar.h"
 #include "ui/InventoryBar.h"
@@ -35,13 +36,8 @@ protected:
                 {"$type": "UniqueID", "unique_id": "box1"}, {"$type": "Selectable", "use_range": 2}]},
             {"template": "UI/GameCanvas"}]})");
         world = std::make_unique<TestWorld>(TestWorld::DefaultContent(), std::vector<std::filesystem::path>{pack.Path()});
-        bool ok = world->LoadContent();
-        for (auto& e : world->GetEngine().Content().Errors()) ADD_FAILURE() << e;
-        ASSERT_TRUE(ok);
-        PlayerData::player_data = std::make_shared<PlayerData>("player");
-        PlayerData::player_data->FixData();
         Input::SetScreenSize(width, height);
-        ASSERT_TRUE(world->GetEngine().LoadScene("HudTest"));
+        ASSERT_NO_FATAL_FAILURE(LoadWorldScene(*world, "HudTest"));
         AddBox(S(), "Floor", {0, -0.5f, 0}, {60.f, 1.f, 60.f}, 9, true);
         controls = std::make_unique<TestInput>(S());
         pc = AddCharacter(S(), {0, 0, 0});

@@ -4,11 +4,10 @@
 #include <filesystem>
 
 #include "engine/content/Template.h"
-#include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/UIRenderer.h"
+#include "support/OffscreenContext.h"
 #include "support/TestWorld.h"
 #include "support/UITestKit.h"
 #include "ui/ReadPanel.h"
@@ -21,30 +20,18 @@ constexpr int kW = 320, kH = 180;
 // One offscreen GL context (Mesa's software renderer) for the suite.
 class UIScreenshotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        window_ = new Window();
-        renderer_ = new GLRenderer();
-        ui_ = new UIRenderer();
-        std::string error;
-        ok_ = window_->Open("test", kW, kH, false, error) && renderer_->Init(error) && ui_->Init(error);
-        error_ = error;
-    }
-    static void TearDownTestSuite() {
-        delete ui_;
-        delete renderer_;
-        delete window_;
-    }
-    void SetUp() override { ASSERT_TRUE(ok_) << "no offscreen GL 3.3 context: " << error_; }
+    static void SetUpTestSuite() { gl_ = std::make_unique<OffscreenContext>(kW, kH); }
+    static void TearDownTestSuite() { gl_.reset(); }
+    void SetUp() override { ASSERT_TRUE(gl_->ok) << "no offscreen GL 3.3 context: " << gl_->error; }
 
     struct Pixel {
         int r, g, b;
     };
     void Render(Scene& scene, const std::string& png) {
-        renderer_->Clear(Color{0.1f, 0.1f, 0.1f, 1.f}, kW, kH);
-        ui_->Render(scene, kW, kH);
+        gl_->renderer.Clear(Color{0.1f, 0.1f, 0.1f, 1.f}, kW, kH);
+        gl_->ui.Render(scene, kW, kH);
         int w = 0, h = 0;
-        pixels_ = renderer_->ReadPixels(w, h);
+        pixels_ = gl_->renderer.ReadPixels(w, h);
         ASSERT_EQ(w, kW);
         std::string error;
         EXPECT_TRUE(Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/" + png, w, h, pixels_, error));
@@ -62,11 +49,7 @@ protected:
         return n;
     }
 
-    static inline Window* window_ = nullptr;
-    static inline GLRenderer* renderer_ = nullptr;
-    static inline UIRenderer* ui_ = nullptr;
-    static inline bool ok_ = false;
-    static inline std::string error_;
+    static inline std::unique_ptr<OffscreenContext> gl_;
     std::vector<uint8_t> pixels_;
 };
 
@@ -123,21 +106,21 @@ TEST_F(UIScreenshotTest, the_read_panel_from_content_draws_its_title_text_and_bu
     tmpl->Instantiate(world.GetScene(), ui.Root());
     ReadPanel::Get()->ShowPanel("Old note", "Dig under the big oak, three steps north.");
     world.Seconds(0.6f);
-    renderer_->Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, kW * 2, kH * 2);
-    ui_->Render(world.GetScene(), kW * 2, kH * 2);
+    gl_->renderer.Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, kW * 2, kH * 2);
+    gl_->ui.Render(world.GetScene(), kW * 2, kH * 2);
     int w = 0, h = 0;
-    std::vector<uint8_t> px = renderer_->ReadPixels(w, h);
+    std::vector<uint8_t> px = gl_->renderer.ReadPixels(w, h);
     ASSERT_EQ(w, kW * 2);
     std::string error;
     EXPECT_TRUE(
         Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_read_panel.png", w, h, px, error));
-    EXPECT_GE(ui_->DrawCalls(), 2);  // sprites and glyphs
+    EXPECT_GE(gl_->ui.DrawCalls(), 2);  // sprites and glyphs
 
     // On a portrait phone the box takes its portrait size.
     UIScreen::SetSize(270, 600);
-    renderer_->Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, 270, 600);
-    ui_->Render(world.GetScene(), 270, 600);
-    px = renderer_->ReadPixels(w, h);
+    gl_->renderer.Clear(Color{0.3f, 0.5f, 0.3f, 1.f}, 270, 600);
+    gl_->ui.Render(world.GetScene(), 270, 600);
+    px = gl_->renderer.ReadPixels(w, h);
     ASSERT_EQ(h, 600);
     EXPECT_TRUE(Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_read_panel_portrait.png", w, h,
                                      px, error));
@@ -174,10 +157,10 @@ TEST_F(UIScreenshotTest, a_label_in_six_scripts_draws_every_glyph) {
     outlined->shadow_offset = Vec2(4.f, -4.f);
     outlined->shadow_color = Color{0.f, 0.f, 0.f, 1.f};
 
-    renderer_->Clear(Color{0.35f, 0.35f, 0.35f, 1.f}, W, H);
-    ui_->Render(world.GetScene(), W, H);
+    gl_->renderer.Clear(Color{0.35f, 0.35f, 0.35f, 1.f}, W, H);
+    gl_->ui.Render(world.GetScene(), W, H);
     int w = 0, h = 0;
-    std::vector<uint8_t> px = renderer_->ReadPixels(w, h);
+    std::vector<uint8_t> px = gl_->renderer.ReadPixels(w, h);
     ASSERT_EQ(w, W);
     std::string error;
     EXPECT_TRUE(Screenshot::WritePng(std::string(TARNWICK_BINARY_DIR) + "/ui_text_scripts.png", w, h, px, error));
