@@ -14,6 +14,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from anim_clips import ease, keyed, r4, write  # noqa: E402
+
 # Joints: name -> (parent, rest local position). Rotations rest at zero.
 JOINTS = {
     "Pelvis": (None, (0.0, 0.86, 0.0)),
@@ -101,24 +104,6 @@ def body_template():
 
 # ---- Clips: each a function of time giving joint rotations (Euler degrees) and the pelvis's
 # position; joints left out rest at zero.
-
-def ease(t):
-    t = max(0.0, min(1.0, t))
-    return t * t * (3 - 2 * t)
-
-
-def keyed(points, t):
-    """Piecewise eased interpolation through (time, value) points."""
-    if t <= points[0][0]:
-        return points[0][1]
-    for (t0, v0), (t1, v1) in zip(points, points[1:]):
-        if t <= t1:
-            f = ease((t - t0) / (t1 - t0)) if t1 > t0 else 1.0
-            if isinstance(v0, tuple):
-                return tuple(a + (b - a) * f for a, b in zip(v0, v1))
-            return v0 + (v1 - v0) * f
-    return points[-1][1]
-
 
 REST_Y = JOINTS["Pelvis"][1][1]
 TAU = 2 * math.pi
@@ -229,10 +214,6 @@ CLIPS = {
 KEYS_PER_SECOND = 20
 
 
-def r4(v):
-    return round(v, 4)
-
-
 def clip(formula, length, loop, events):
     steps = max(2, int(round(length * KEYS_PER_SECOND)))
     times = [length * i / steps for i in range(steps + 1)]
@@ -285,18 +266,37 @@ def equipped(name, item, children, **settings):
     return {"$type": "Template", "name": name, "components": [comp], "children": children}
 
 
+def with_anim_fx(doc, anim, fx, position, emitter):
+    """Adds a particle emitter child that the equipped item runs while the character plays `anim`."""
+    doc["components"].append({"$type": "ItemAnimFX", "anim": anim, "fx": fx})
+    doc["children"].append({"name": fx, "position": list(position),
+                            "components": [dict({"$type": "ParticleEmitter"}, **emitter)]})
+    return doc
+
+
 # Hand items: the grip at the origin, the tool along +y.
 EQUIPPED = {
     "Axe": equipped("Axe", "axe", [part("Handle", "Cylinder", "plank", (0, 0.2, 0), (0.05, 0.3, 0.05)),
                                    part("Blade", "Box", "rock_dark", (0, 0.44, -0.08), (0.03, 0.14, 0.18))]),
-    "Shovel": equipped("Shovel", "shovel", [part("Handle", "Cylinder", "plank", (0, 0.25, 0), (0.045, 0.4, 0.045)),
-                                            part("Blade", "Box", "rock_dark", (0, 0.72, 0), (0.16, 0.2, 0.03))]),
+    # Earth thrown while digging.
+    "Shovel": with_anim_fx(
+        equipped("Shovel", "shovel", [part("Handle", "Cylinder", "plank", (0, 0.25, 0), (0.045, 0.4, 0.045)),
+                                      part("Blade", "Box", "rock_dark", (0, 0.72, 0), (0.16, 0.2, 0.03))]),
+        "Dig", "Earth", (0, -0.1, 0),
+        dict(rate=30, lifetime=0.8, lifetime_random=0.4, speed=2.2, speed_random=0.5, spread=45,
+             acceleration=[0, -8, 0], drag=0.5, size_start=0.1, size_end=0.06,
+              color_start=[0.42, 0.3, 0.18, 1], color_end=[0.4, 0.3, 0.2, 0], max_particles=60)),
     "FishingRod": equipped("FishingRod", "fishing_rod",
                            [part("Rod", "Cylinder", "plank", (0, 0.55, 0), (0.03, 0.7, 0.03)),
                             part("Line", "Cylinder", "canvas", (0, 1.15, -0.1), (0.006, 0.2, 0.006), (30, 0, 0))]),
-    "WateringCan": equipped("WateringCan", "watering_can",
-                            [part("Can", "Cylinder", "rock", (0, 0.02, -0.12), (0.18, 0.12, 0.18), (90, 0, 0)),
-                             part("Spout", "Cylinder", "rock", (0, 0.1, -0.3), (0.04, 0.14, 0.04), (40, 0, 0))]),
+    # Water poured from the spout while watering.
+    "WateringCan": with_anim_fx(
+        equipped("WateringCan", "watering_can",
+                 [part("Can", "Cylinder", "rock", (0, 0.02, -0.12), (0.18, 0.12, 0.18), (90, 0, 0)),
+                  part("Spout", "Cylinder", "rock", (0, 0.1, -0.3), (0.04, 0.14, 0.04), (40, 0, 0))]),
+        "Water", "Pour", (0, 0.05, -0.3),
+        dict(rate=45, lifetime=0.7, lifetime_random=0.3, speed=1.6, speed_random=0.3, direction=[0, -0.3, -1], spread=12,
+             acceleration=[0, -9, 0], size_start=0.07, size_end=0.04, color_start=[0.55, 0.75, 1, 0.9], color_end=[0.6, 0.8, 1, 0], max_particles=80)),
     "Spear": equipped("Spear", "spear", [part("Shaft", "Cylinder", "plank", (0, 0.35, 0), (0.04, 0.75, 0.04)),
                                          part("Tip", "Cone", "rock_dark", (0, 1.15, 0), (0.07, 0.12, 0.07))],
                       attack_windup=0.6, attack_windout=0.6),
@@ -319,25 +319,6 @@ EQUIPPED = {
                          part("SandalR", "Box", "bark", (0, -0.04, -0.02), (0.16, 0.03, 0.27))],
                         child_left="SandalL", child_right="SandalR"),
 }
-
-
-def write(root, rel, doc):
-    p = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(p), exist_ok=True)
-    with open(p, "w") as f:
-        if doc.get("$type") == "AnimationClip":
-            # One track per line: errors still name the track, and the files stay small.
-            head = {k: v for k, v in doc.items() if k != "tracks"}
-            f.write("{\n")
-            for k, v in head.items():
-                f.write(" %s: %s,\n" % (json.dumps(k), json.dumps(v, separators=(", ", ": "))))
-            f.write(' "tracks": [\n')
-            lines = [json.dumps(t, separators=(",", ":")) for t in doc["tracks"]]
-            f.write(",\n".join("  " + line for line in lines))
-            f.write("\n ]\n}\n")
-        else:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
 
 
 def main():

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_sounds as snd  # noqa: E402
+from anim_clips import keyed, r4, write  # noqa: E402
 
 TAU = 2 * math.pi
 KEYS_PER_SECOND = 20
@@ -31,22 +32,6 @@ def mesh(name, primitive, material, position, scale, rotation=(0, 0, 0)):
             "scale": list(scale),
             "components": [{"$type": "MeshFilter", "primitive": primitive},
                            {"$type": "MeshRenderer", "materials": ["Materials/" + material]}]}
-
-
-def ease(t):
-    t = max(0.0, min(1.0, t))
-    return t * t * (3 - 2 * t)
-
-
-def keyed(points, t):
-    """Piecewise eased interpolation through (time, value) points."""
-    if t <= points[0][0]:
-        return points[0][1]
-    for (t0, v0), (t1, v1) in zip(points, points[1:]):
-        if t <= t1:
-            f = ease((t - t0) / (t1 - t0)) if t1 > t0 else 1.0
-            return v0 + (v1 - v0) * f
-    return points[-1][1]
 
 
 class Body:
@@ -253,10 +238,6 @@ class Gait:
                 "Head": (-25 * limp, 0, 0), "Tail": (0, 0, 0),
                 "LegFL": (-20 * limp, 0, 0), "LegFR": (-25 * limp, 0, 0),
                 "LegBL": (25 * limp, 0, 0), "LegBR": (20 * limp, 0, 0)}
-
-
-def r4(v):
-    return round(v, 4)
 
 
 def clip(body, formula, length, loop):
@@ -502,24 +483,6 @@ def sounds(root):
     # A crow's caw: a harsh, falling call, twice.
     caw = snd.tone(620, 0.22, attack=0.01, decay=0.1, harmonics=(1, 0.9, 0.8, 0.6, 0.5), glide=-0.8)
     snd.write(os.path.join(path, "caw.wav"), snd.mix(caw, snd.delay(caw, 0.28)))
-
-
-def write(root, rel, doc):
-    p = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(p), exist_ok=True)
-    with open(p, "w") as f:
-        if doc.get("$type") == "AnimationClip":
-            # One track per line: errors still name the track, and the files stay small.
-            head = {k: v for k, v in doc.items() if k != "tracks"}
-            f.write("{\n")
-            for k, v in head.items():
-                f.write(" %s: %s,\n" % (json.dumps(k), json.dumps(v)))
-            f.write(' "tracks": [\n')
-            f.write(",\n".join("  " + json.dumps(t, separators=(",", ":")) for t in doc["tracks"]))
-            f.write("\n ]\n}\n")
-        else:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
 
 
 def main():

@@ -22,6 +22,7 @@ run python3 tools/make_guide_images.py content
 run python3 tools/make_guide_table.py tools/guide/pages.txt content/Tables/Data.bytes
 # Templates and layouts.
 run python3 tools/make_character.py content
+run python3 tools/make_creatures.py content
 run python3 tools/hud_layout.py content
 run python3 tools/shore_layout.py content
 # The sample mod pack, from its folder.
