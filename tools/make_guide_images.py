@@ -13,6 +13,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_icons import polygon  # noqa: E402
+
 W, H = 480, 300
 SS = 2  # samples per pixel along each axis
 
@@ -24,19 +27,6 @@ def circle(cx, cy, r):
 
 def box(x0, y0, x1, y1):
     return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
-def polygon(*pts):
-    def inside(x, y):
-        c = False
-        n = len(pts)
-        for i in range(n):
-            x0, y0 = pts[i]
-            x1, y1 = pts[(i + 1) % n]
-            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
-                c = not c
-        return c
-    return inside
 
 
 def hexcol(h):

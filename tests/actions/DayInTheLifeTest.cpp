@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "actions/ActionPack.h"
@@ -17,6 +15,7 @@
 #include "ui/TheUI.h"
 #include "world/Buildable.h"
 #include "world/Construction.h"
+#include "support/TestWorld.h"
 #include "world/Destructible.h"
 #include "world/Firepit.h"
 #include "world/ItemProvider.h"
@@ -27,13 +26,6 @@ namespace Tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One day of play in the camp: every action run the way the player runs it. World objects are
 // clicked (the character walks there and uses them: merges with the selected slot and automatic

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "GameTypes.h"
 #include "actions/ActionSleep.h"
@@ -44,13 +43,6 @@ const Vec3 kAxe(-18.f, 0.f, -9.5f);
 const Vec3 kFire(-17.f, 0.f, -5.5f);
 const Vec3 kTarget(-23.5f, 0.f, -8.f);
 const Vec3 kRock(-14.5f, 0.f, -7.5f);
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The default pack's meadow (navigation mesh ground, trees, the game loop), steered by scripted
 // taps on the screen points of what the character should go to, as a player would.

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
 
 namespace Tarnwick {
 
@@ -70,6 +71,12 @@ inline int TempFilesIn(const std::filesystem::path& dir) {
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         n += it->path().extension() == ".tmp";
     return n;
+}
+
+// A file's bytes, or "" when it cannot be read (a save compared before and after a load).
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::string bytes;
+    return Platform::ReadFile(path, bytes) ? bytes : std::string();
 }
 
 }  // namespace Tarnwick

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "data/ConstructionData.h"
 #include "data/GroupData.h"
@@ -29,13 +27,6 @@ namespace Tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The default pack with a second, empty scene to walk away to.
 class EndToEndTest : public ::testing::Test {
