@@ -131,7 +131,7 @@ TEST(TextureDecode, a_picture_kept_for_later_is_checked_whole_at_load) {
     } cases[] = {
         {"a whole PNG", whole, ""},
         {"a PNG cut before its end chunk", whole.substr(0, whole.size() - 12), "before its end chunk"},
-        {"a PNG header and no pixels", PngHeader(4, 4), "cannot decode"},
+        {"a PNG header and no pixels", PngHeader(4, 4), "no image data"},
         {"a PNG header and its end chunk", PngHeader(4, 4) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12),
          "no image data"},
         {"a PNG chunk longer than the file", PngWithOverlongChunk(), "runs past the end"},
