@@ -86,16 +86,17 @@ std::shared_ptr<PlayerData> SaveSystem::Load(const std::string& filename) {
     return s.saved_data;
 }
 
-void SaveSystem::Save(const std::string& filename, std::shared_ptr<PlayerData> player) {
+bool SaveSystem::Save(const std::string& filename, std::shared_ptr<PlayerData> player) {
     std::string why;
     if (!IsValidName(filename, &why)) {
         Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
-        return;
+        return false;
     }
     LoadData(filename);
     State().saved_data = std::move(player);
-    SaveData(filename);
+    const bool wrote = SaveData(filename);
     Preferences::SetString("last_save", filename);
+    return wrote;
 }
 
 void SaveSystem::Delete(const std::string& filename) {
@@ -182,13 +183,13 @@ bool SaveSystem::SetAside(const std::string& filename) {
     return true;
 }
 
-void SaveSystem::SaveData(const std::string& filename) {
+bool SaveSystem::SaveData(const std::string& filename) {
     SaveState& s = State();
-    if (!IsLoaded() || *s.loaded != filename) return;
+    if (!IsLoaded() || *s.loaded != filename) return false;
     std::string why;
     if (!IsValidName(filename, &why)) {
         Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
-        return;
+        return false;
     }
     // Cleared on every way out, an exception included: a flag left set would block saves for good.
     s.saving = true;
@@ -202,12 +203,16 @@ void SaveSystem::SaveData(const std::string& filename) {
             // Writing now would destroy the only copy of the unreadable file.
             Log::Error("Error Saving Data " + PathOf(filename).string() +
                        ": kept the unreadable file in place");
-            return;
+            return false;
         }
         s.unreadable.erase(filename);
     }
     std::string error;
-    if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) Log::Error("Error Saving Data " + error);
+    if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) {
+        Log::Error("Error Saving Data " + error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Tarnwick

@@ -16,8 +16,9 @@ class SaveSystem {
 public:
     // LoadData, then a new record of that name when the cache is still empty.
     static std::shared_ptr<PlayerData> Load(const std::string& filename);
-    // LoadData, cache `player`, SaveData, then remember the name as "last_save".
-    static void Save(const std::string& filename, std::shared_ptr<PlayerData> player);
+    // LoadData, cache `player`, SaveData, then remember the name as "last_save". True only when
+    // the file now holds `player`; a failure has been logged and the last good file is kept.
+    static bool Save(const std::string& filename, std::shared_ptr<PlayerData> player);
     static void Unload();
     // Forgets the cache when it is for that name, then deletes the file.
     static void Delete(const std::string& filename);
@@ -30,7 +31,8 @@ public:
     static void LoadData(const std::string& filename);
     // Writes the cache, only when it is for `filename`: to a temporary file, synced, then renamed
     // over the old one, so a failed save leaves the last good file. Failures log "Error Saving Data ".
-    static void SaveData(const std::string& filename);
+    // True when the file was written (false too when the cache is not for `filename`).
+    static bool SaveData(const std::string& filename);
 
     // A save name becomes a file name in the data folder: it must be non-empty, at most 128
     // bytes, with no path separator, "..", control character or character that some file

@@ -50,7 +50,7 @@ TEST_F(SaveFiles, FirstStartPlaysOnANewPlayerRecordAndTheFirstSaveWritesPlayerDa
     EXPECT_EQ(PlayerData::Get()->filename, "player");
     EXPECT_FALSE(fs::exists(File("player.data")));
     PlayerData::Get()->day = 4;
-    PlayerData::Get()->Save();
+    EXPECT_TRUE(PlayerData::Get()->Save());
     auto saved = ReadSave("player.data");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->day, 4);
@@ -195,7 +195,7 @@ TEST_F(SaveFiles, UnsafeSaveNamesAreRefusedAndNothingIsWrittenOutsideTheDataFold
         EXPECT_FALSE(SaveSystem::IsValidName(name, &why)) << name;
         EXPECT_FALSE(why.empty());
         PlayerData::NewGame(name);
-        PlayerData::Get()->Save();
+        EXPECT_FALSE(PlayerData::Get()->Save()) << name;
     }
     EXPECT_TRUE(log.Contains("refused save name"));
     EXPECT_FALSE(fs::exists(world.Data().Path().parent_path() / "escape.data"));
