@@ -79,6 +79,25 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+
+    // Sleeping bodies near an object that goes away or starts moving wake: Bullet would leave
+    // them standing on what is no longer there.
+    void WakeAround(const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (!shape) return;
+        btVector3 mn, mx;
+        shape->getAabb(o.getWorldTransform(), mn, mx);
+        const btVector3 margin(0.1f, 0.1f, 0.1f);
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other && !other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
+                    other->activate(true);
+                return true;
+            }
+        } waker;
+        broadphase.aabbTest(mn - margin, mx + margin, waker);
+    }
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene), impl_(std::make_unique<Impl>()) {
@@ -110,6 +129,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 // Registration
 
 void PhysicsWorld::Register(Collider& c) {
+    ++scenery_stamp_;
     if (c.entry_) return;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = Ref<Collider>(&c);
@@ -141,6 +161,7 @@ bool PhysicsWorld::IsMovedStatic(const Collider& c) const {
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
+    ++scenery_stamp_;
     ColliderEntry* e = c.entry_;
     if (!e) return;
     NoteColliderChange(c);
@@ -161,6 +182,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::Register(Rigidbody& b) {
+    ++scenery_stamp_;
     if (b.entry_) return;
     auto e = std::make_unique<BodyEntry>();
     e->rigidbody = Ref<Rigidbody>(&b);
@@ -171,6 +193,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
+    ++scenery_stamp_;
     BodyEntry* b = rb.entry_;
     if (!b) return;
     if (b->body) {
@@ -235,6 +258,7 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::DetachCollider(ColliderEntry& e) {
     if (e.object) {
+        impl_->WakeAround(*e.object);
         impl_->world.removeCollisionObject(e.object.get());
         e.object.reset();
     }
@@ -286,6 +310,7 @@ void PhysicsWorld::AttachStandalone(ColliderEntry& e) {
 
 void PhysicsWorld::ResolveTopology() {
     topology_dirty_ = false;
+    ++scenery_stamp_;
     // Colliders to look at, in registration order: all of them when a body came or went (any
     // collider may change hands), otherwise only those registered or reshaped since.
     std::vector<ColliderEntry*> work;
@@ -433,7 +458,15 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
         body->setMassProps(mass, inertia);
         if (was_kinematic) body->setLinearVelocity(ToBt(rb.velocity_));
     }
-    body->setActivationState(DISABLE_DEACTIVATION);
+    if (rb.can_sleep && !rb.is_kinematic) {
+        // Bullet's own test puts it to sleep after a while nearly still; steering it faster
+        // than rest speed keeps it awake (Rigidbody::SetVelocity).
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0.f);
+    } else {
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    ++scenery_stamp_;
     body->setAngularFactor(btVector3(rb.lock_rotation_x ? 0.f : 1.f, rb.lock_rotation_y ? 0.f : 1.f,
                                      rb.lock_rotation_z ? 0.f : 1.f));
     body->setDamping(std::clamp(rb.linear_damping, 0.f, 1.f), std::clamp(rb.angular_damping, 0.f, 1.f));
@@ -490,9 +523,11 @@ void PhysicsWorld::SyncTransforms() {
         const Transform& t = c->GetTransform();
         if (t.ChangeStamp() == e.stamp) continue;
         NoteColliderChange(*c);
+        ++scenery_stamp_;
         if (!e.follows_body) e.moved_step = step_count_;
         if (t.LossyScale() != e.scale || !e.moving) {
             // Re-added as a moving (kinematic) object, with its shape at the new scale.
+            impl_->WakeAround(*e.object);
             impl_->world.removeCollisionObject(e.object.get());
             e.object.reset();
             e.shape.reset();
@@ -516,6 +551,9 @@ void PhysicsWorld::SyncTransforms() {
         const Transform& t = rb->GetTransform();
         SyncChildPlacements(b);
         if (t.ChangeStamp() == b.stamp) continue;
+        // Moved by code, not by the simulation.
+        ++scenery_stamp_;
+        if (rb->can_sleep && !rb->is_kinematic) b.body->activate(true);
         btTransform tr = MakeTransform(t.Position(), t.Rotation());
         b.body->setWorldTransform(tr);
         b.body->setInterpolationWorldTransform(tr);
@@ -549,6 +587,8 @@ void PhysicsWorld::SyncChildPlacements(BodyEntry& b) {
         }
         e->local_position = lp;
         e->local_rotation = lr;
+        ++scenery_stamp_;
+        if (rb->can_sleep && !rb->is_kinematic) b.body->activate(true);
         b.compound->updateChildTransform(i, MakeTransform(lp, lr), true);
     }
 }
@@ -560,11 +600,20 @@ void PhysicsWorld::WriteBack() {
         if (!rb || !b.body || rb->is_kinematic) continue;
         const btTransform& tr = b.body->getWorldTransform();
         Transform& t = rb->GetTransform();
-        t.SetPositionAndRotation(ToVec3(tr.getOrigin()), ToQuat(tr.getRotation()));
-        b.stamp = t.ChangeStamp();
+        const Vec3 pos = ToVec3(tr.getOrigin());
+        const Quat rot = ToQuat(tr.getRotation());
+        // A body the step left where it was (at rest, asleep) marks nothing changed below it.
+        if (t.ChangeStamp() != b.stamp || !b.written || pos != b.written_position || rot != b.written_rotation) {
+            Transform::ChangeBatch batch;
+            t.SetPositionAndRotation(pos, rot);
+            b.stamp = t.ChangeStamp();
+            b.written = true;
+            b.written_position = pos;
+            b.written_rotation = rot;
+            // The step moved it: its box follows now, so queries before the next step see it.
+            impl_->world.updateSingleAabb(b.body.get());
+        }
         rb->velocity_ = ToVec3(b.body->getLinearVelocity());
-        // The step moved it: its box follows now, so queries before the next step see it.
-        impl_->world.updateSingleAabb(b.body.get());
     }
 }
 
@@ -665,7 +714,25 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     float best_fraction = 2.f;
     Vec3 best_normal{0.f};
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    // Objects the filter refuses whole (the caster's own colliders, other layers, triggers) are
+    // left out before Bullet intersects the ray with their shapes.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o) return true;
+        if (o->getUserIndex() == kColliderTag) {
+            const auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+            const Collider* c = e ? e->collider.Get() : nullptr;
+            return c && accept(c);
+        }
+        if (o->getUserIndex() == kBodyTag) {
+            const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+            if (!b) return true;
+            for (const ColliderEntry* e : b->children)
+                if (const Collider* c = e ? e->collider.Get() : nullptr; c && accept(c)) return true;
+            return false;
+        }
+        return true;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* e = ResolveEntry(r.m_collisionObject, index);
