@@ -759,6 +759,134 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Exact ray tests for boxes and spheres, which Bullet would run through its general convex
+// cast (the largest share of the cost of a short ray). False when the shape is of another kind
+// or the ray starts inside it: Bullet answers those. Otherwise `hit` says whether the segment
+// from -> to meets the shape, at `fraction` of its length, with the world `normal` there.
+bool RayPrimitive(const btCollisionShape& shape, const btTransform& t, const btVector3& from, const btVector3& to,
+                  bool& hit, btScalar& fraction, btVector3& normal) {
+    hit = false;
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+        const btVector3 d = to - from, m = from - t.getOrigin();
+        const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+        if (c <= 0 || a <= 0) return false;
+        if (b > 0) return true;  // starts outside, heading away
+        const btScalar disc = b * b - a * c;
+        if (disc < 0) return true;
+        const btScalar f = (-b - std::sqrt(disc)) / a;
+        if (f > 1) return true;
+        hit = true;
+        fraction = std::max<btScalar>(f, 0);
+        normal = (from + d * fraction - t.getOrigin()).normalized();
+        return true;
+    }
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        const btTransform inv = t.inverse();
+        const btVector3 a = inv * from, d = inv * to - a;
+        if (std::fabs(a.x()) <= h.x() && std::fabs(a.y()) <= h.y() && std::fabs(a.z()) <= h.z()) return false;
+        btScalar lo = 0, hi = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (a[i] < -h[i] || a[i] > h[i]) return true;
+                continue;
+            }
+            btScalar t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+            // Heading along +axis the ray enters through the -h face, and the other way round.
+            const btScalar s = d[i] > 0 ? -1 : 1;
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > lo) {
+                lo = t1;
+                axis = i;
+                side = s;
+            }
+            hi = std::min(hi, t2);
+            if (lo > hi) return true;
+        }
+        if (axis < 0) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = side;
+        hit = true;
+        fraction = lo;
+        normal = t.getBasis() * n;
+        return true;
+    }
+    return false;
+}
+
+// Walks the broadphase as Bullet's own ray test does, answering boxes and spheres (alone or as
+// parts of a body) exactly and everything else through Bullet.
+struct PrimitiveRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform from_t, to_t;
+    btCollisionWorld::RayResultCallback& result;
+
+    PrimitiveRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r)
+        : from(f), to(t), result(r) {
+        from_t.setIdentity();
+        from_t.setOrigin(from);
+        to_t.setIdentity();
+        to_t.setOrigin(to);
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o || !result.needsCollision(o->getBroadphaseHandle())) return true;
+        if (!Primitives(*o))
+            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        return true;
+    }
+
+    // False (nothing reported) when some shape of o needs Bullet's test.
+    bool Primitives(const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (!shape) return false;
+        bool hit = false;
+        btScalar f = 0;
+        btVector3 n;
+        if (!shape->isCompound()) {
+            if (!RayPrimitive(*shape, o.getWorldTransform(), from, to, hit, f, n)) return false;
+            if (hit && f < result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult r(&o, nullptr, n, f);
+                result.addSingleResult(r, true);
+            }
+            return true;
+        }
+        const auto& compound = static_cast<const btCompoundShape&>(*shape);
+        const int count = compound.getNumChildShapes();
+        if (count > 4) return false;
+        struct Found {
+            bool hit;
+            btScalar f;
+            btVector3 n;
+        } found[4];
+        for (int i = 0; i < count; ++i) {
+            const btTransform child = o.getWorldTransform() * compound.getChildTransform(i);
+            if (!RayPrimitive(*compound.getChildShape(i), child, from, to, found[i].hit, found[i].f, found[i].n))
+                return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!found[i].hit || found[i].f >= result.m_closestHitFraction) continue;
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = -1;
+            info.m_triangleIndex = i;
+            btCollisionWorld::LocalRayResult r(&o, &info, found[i].n, found[i].f);
+            result.addSingleResult(r, true);
+        }
+        return true;
+    }
+};
+
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -782,7 +910,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.from = origin;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     Vec3 to = origin + dir * len;
-    impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    PrimitiveRay ray(ToBt(origin), ToBt(to), cb);
+    impl_->broadphase.rayTest(ray.from, ray.to, ray);
     if (!cb.best) return false;
     hit.collider = cb.best->collider;
     hit.distance = cb.best_fraction * len;
@@ -804,7 +933,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     cb.from = origin;
     cb.all = true;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * len), cb);
+    PrimitiveRay ray(ToBt(origin), ToBt(origin + dir * len), cb);
+    impl_->broadphase.rayTest(ray.from, ray.to, ray);
     for (auto& [e, fn] : cb.hits) {
         RaycastHit h;
         h.collider = e->collider;
