@@ -305,6 +305,8 @@ void PhysicsWorld::AttachStandalone(ColliderEntry& e) {
         int group = GroupOf(e.moving, c->is_trigger);
         impl_->world.addCollisionObject(o, group, MaskOf(group));
     }
+    // What sleeps where it appears meets it (a trap set under a resting animal).
+    impl_->WakeAround(*o);
     e.stamp = t.ChangeStamp();
 }
 
