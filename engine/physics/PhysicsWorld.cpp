@@ -658,10 +658,11 @@ void PhysicsWorld::ReportContacts() {
             ColliderEntry* a = ResolveEntry(m->getBody0(), pt.m_index0);
             ColliderEntry* b = ResolveEntry(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
-            now.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+            // The earlier registered first, so a pair reads the same on every heap.
+            now.insert(a->order < b->order ? std::make_pair(a, b) : std::make_pair(b, a));
         }
     }
-    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> began;
     for (auto& p : now) {
         if (touching_.count(p)) continue;
         Collider* a = p.first->collider.Get();
@@ -670,8 +671,17 @@ void PhysicsWorld::ReportContacts() {
         // Parts of one body (a character's own trigger and capsule) never touch each other.
         Rigidbody* ra = a->AttachedRigidbody();
         if (ra && ra == b->AttachedRigidbody()) continue;
-        fresh.emplace_back(p.first->collider, p.second->collider);
+        began.push_back(p);
     }
+    // Handlers run in registration order, not in the order of the entries' addresses, so that a
+    // seeded run repeats whatever the allocator does.
+    std::sort(began.begin(), began.end(), [](const auto& x, const auto& y) {
+        return x.first->order != y.first->order ? x.first->order < y.first->order
+                                                : x.second->order < y.second->order;
+    });
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
+    fresh.reserve(began.size());
+    for (auto& [a, b] : began) fresh.emplace_back(a->collider, b->collider);
     touching_ = std::move(now);
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {

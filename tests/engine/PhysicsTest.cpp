@@ -214,6 +214,47 @@ TEST_F(PhysicsFixture, AContactHandlerMayDestroyBothObjectsAtOnce) {
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit));
 }
 
+// Appends its object's name to a shared log on each contact.
+struct ContactLog : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnContact(Collider&) override { log->push_back(GetSceneObject().Name()); }
+};
+
+TEST_F(PhysicsFixture, ContactsBegunInOneStepAreReportedInTheOrderTheCollidersCameNotByAddress) {
+    AddBox(scene(), "Rock", {0, 0, 0}, Vec3(4));
+    std::vector<std::string> log;
+    auto make = [&](const std::string& name, float x) {
+        SphereCollider* s = AddSphere(scene(), name, {x, 50, 0}, 0.1f);
+        s->GetSceneObject().AddComponent<Rigidbody>()->SetKinematic(true);
+        s->GetSceneObject().AddComponent<ContactLog>()->log = &log;
+        return s;
+    };
+    std::vector<SphereCollider*> first;
+    for (int i = 0; i < 12; ++i) first.push_back(make("old" + std::to_string(i), float(i)));
+    world.Frames(2);
+    // Freeing every other one lets the next ones take memory below the survivors'.
+    std::vector<SphereCollider*> spheres;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 2 == 0) {
+            scene().DestroyNow(&first[size_t(i)]->GetSceneObject());
+        } else {
+            spheres.push_back(first[size_t(i)]);
+            expected.push_back("old" + std::to_string(i));
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        spheres.push_back(make("new" + std::to_string(i), 20.f + float(i)));
+        expected.push_back("new" + std::to_string(i));
+    }
+    world.Frames(2);
+    ASSERT_TRUE(log.empty());
+    // All of them into the rock at once: their contacts begin in the same step.
+    for (size_t i = 0; i < spheres.size(); ++i) spheres[i]->GetTransform().SetPosition({-1.5f + 0.25f * float(i), 0, 0});
+    world.Frames(3);
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(PhysicsFixture, TheCollidersOfOneBodyReportNoContactWithEachOther) {
     AddFloor(scene(), 20.f);
     SphereCollider* body_shape = AddSphere(scene(), "Walker", {0, 0.5f, 0}, 0.5f);
