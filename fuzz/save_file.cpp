@@ -1,5 +1,6 @@
 // libFuzzer target: the save file reader on arbitrary bytes. Anything it accepts must write and
-// read back to the same bytes, and repairing and printing it must hold up too.
+// read back to the same bytes, and repairing and printing it must hold up too. What the quick
+// reading accepts, the graph reading must accept as the same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Tarnwick;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     std::string error;
+    if (auto quick = SaveFormat::ReadUsualLayout(bytes)) {
+        auto graph = SaveFormat::ReadThroughGraph(bytes, error);
+        if (!graph || SaveFormat::Write(*graph) != SaveFormat::Write(*quick)) std::abort();
+    }
     auto record = SaveFormat::Read(bytes, error);
     if (!record) {
         if (error.empty()) std::abort();  // every refusal has a reason

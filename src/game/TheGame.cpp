@@ -174,18 +174,18 @@ bool TheGame::IsNight() const {
     return pdata->day_time >= 18.f || pdata->day_time < 6.f;
 }
 
-void TheGame::Save() {
+bool TheGame::Save() {
     PlayerData* pdata = PlayerData::Get();
-    if (!pdata) return;
+    if (!pdata) return false;
     // A record saved with no health left would kill the character at once on every load.
-    if (CharacterDead()) return;
+    if (CharacterDead()) return false;
     pdata->current_scene = SceneNav::GetCurrentScene();
     // Without a character there is no position to come back to: the old one stays.
     if (std::optional<Vec3> pos = CharacterPosition()) {
         pdata->current_pos = *pos;
         pdata->current_entry_index = -1;
     }
-    pdata->Save();
+    return pdata->Save();
 }
 
 void TheGame::UpdateDurability() {

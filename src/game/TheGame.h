@@ -36,8 +36,8 @@ public:
     // From 18:00 to before 6:00.
     bool IsNight() const;
     // Stores the scene and the character's position into the player state and writes it;
-    // nothing while the character is dead.
-    void Save();
+    // nothing while the character is dead. True when the save file was written.
+    bool Save();
     // Before the scene is built again from reloaded content: the record (kept in memory, not
     // written) remembers this scene and the character's place, where the new scene puts it.
     void KeepPlaceForRestart();

@@ -44,9 +44,11 @@ void NrbfWriter::Object(int32_t id, const NrbfClass& cls) {
             if (described == &cls) known = &metadata_id;
     }
     if (known && *known != 0) {
-        Byte(RecordType::ClassWithId);
-        Raw(id);
-        Raw(*known);
+        char b[9];
+        b[0] = static_cast<char>(RecordType::ClassWithId);
+        std::memcpy(b + 1, &id, 4);
+        std::memcpy(b + 5, known, 4);
+        out_.append(b, 9);
         return;
     }
     if (known) {
@@ -105,8 +107,22 @@ uint32_t HashText(std::string_view s) {
         p += 8;
         n -= 8;
     }
+    // The last few bytes as whole loads (a byte-wise copy into a word stalls the load after it):
+    // the string's last eight bytes when it has them, else two overlapping halves or three bytes.
     uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (n > 0) {
+        if (s.size() >= 8) {
+            std::memcpy(&w, s.data() + s.size() - 8, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            w = a | (static_cast<uint64_t>(b) << 32);
+        } else {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            w = u[0] | (static_cast<uint64_t>(u[n / 2]) << 8) | (static_cast<uint64_t>(u[n - 1]) << 16);
+        }
+    }
     h ^= w;
     // The final mix of MurmurHash3, so that every input bit reaches the low bits used as index.
     h ^= h >> 33;
@@ -120,7 +136,9 @@ uint32_t HashText(std::string_view s) {
 
 void NrbfWriter::PrefetchString(std::string_view s) const {
     if (string_slots_.empty()) return;
-    __builtin_prefetch(&string_slots_[HashText(s) & (string_slots_.size() - 1)]);
+    prefetched_ = s;
+    prefetched_hash_ = HashText(s);
+    __builtin_prefetch(&string_slots_[prefetched_hash_ & (string_slots_.size() - 1)]);
 }
 
 void NrbfWriter::ReserveStrings(size_t count) {
@@ -146,7 +164,9 @@ void NrbfWriter::GrowStrings(size_t slots) {
 int32_t NrbfWriter::String(std::string_view s) {
     if ((texts_.size() + 1) * 2 > string_slots_.size())
         GrowStrings(std::max<size_t>(64, string_slots_.size() * 2));
-    uint32_t hash = HashText(s);
+    const uint32_t hash =
+        s.data() == prefetched_.data() && s.size() == prefetched_.size() ? prefetched_hash_ : HashText(s);
+    prefetched_ = {};
     size_t mask = string_slots_.size() - 1;
     size_t i = hash & mask;
     while (string_slots_[i].index != 0) {
@@ -161,9 +181,19 @@ int32_t NrbfWriter::String(std::string_view s) {
     texts_.push_back(s);
     text_ids_.push_back(id);
     string_slots_[i] = {hash, static_cast<uint32_t>(texts_.size())};
-    Byte(RecordType::BinaryObjectString);
-    Raw(id);
-    Text(s);
+    // The record's head (type, id, length) in one append, then the text.
+    char head[10];
+    head[0] = static_cast<char>(RecordType::BinaryObjectString);
+    std::memcpy(head + 1, &id, 4);
+    size_t at = 5;
+    auto n = static_cast<uint32_t>(s.size());
+    while (n >= 0x80) {
+        head[at++] = static_cast<char>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    head[at++] = static_cast<char>(n);
+    out_.append(head, at);
+    out_.append(s);
     return id;
 }
 

@@ -62,14 +62,12 @@ public:
     // A string record the first time the text is written, a reference to it afterwards; returns
     // the id of the string record. The text must stay alive until the stream is finished.
     int32_t String(std::string_view s);
-    // Starts fetching the table slot of a string about to be written (a hint, nothing else).
+    // Starts fetching the table slot of a string about to be written (a hint, nothing else); its
+    // hash is kept for that String call, so the text must stay alive and unchanged until then.
     void PrefetchString(std::string_view s) const;
     // Room for this many distinct strings, to spare rehashing.
     void ReserveStrings(size_t count);
-    void Reference(int32_t id) {
-        Byte(Nrbf::RecordType::MemberReference);
-        Raw(id);
-    }
+    void Reference(int32_t id) { Tagged(Nrbf::RecordType::MemberReference, id); }
     void Null() { Byte(Nrbf::RecordType::ObjectNull); }
 
 private:
@@ -82,6 +80,14 @@ private:
     template <typename E>
     void Byte(E v) {
         out_.push_back(static_cast<char>(v));
+    }
+    // A record type and a 32-bit number in one append (the most common record heads).
+    template <typename E>
+    void Tagged(E type, int32_t v) {
+        char b[5];
+        b[0] = static_cast<char>(type);
+        std::memcpy(b + 1, &v, 4);
+        out_.append(b, 5);
     }
     void Text(std::string_view s);  // length-prefixed string
 
@@ -96,6 +102,9 @@ private:
         uint32_t index = 0;  // 1 + index into texts_ and text_ids_; 0: empty slot
     };
     std::vector<StringSlot> string_slots_;
+    // The text last given to PrefetchString and its hash, so that String does not hash it again.
+    mutable std::string_view prefetched_;
+    mutable uint32_t prefetched_hash_ = 0;
     std::vector<std::string_view> texts_;
     std::vector<int32_t> text_ids_;
     void GrowStrings(size_t slots);

@@ -49,7 +49,9 @@ public:
     static void Load(const std::string& name);
     static void LoadLast();
     static void Unload();
-    void Save();
+    // Stamps and writes the record; false when the file was not written (the reason is logged,
+    // the last good save is kept).
+    bool Save();
     void Restart();
     void Delete();
     bool IsVersionValid() const { return version == VERSION; }

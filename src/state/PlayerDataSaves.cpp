@@ -38,13 +38,13 @@ void PlayerData::Unload() {
     SaveSystem::Unload();
 }
 
-void PlayerData::Save() {
+bool PlayerData::Save() {
     last_save = DateTime::Now();
     version = VERSION;
     // The save system caches the record it writes; that is the current one, shared.
     std::shared_ptr<PlayerData> self =
         player_data.get() == this ? player_data : std::make_shared<PlayerData>(*this);
-    SaveSystem::Save(filename, self);
+    return SaveSystem::Save(filename, self);
 }
 
 void PlayerData::Restart() {

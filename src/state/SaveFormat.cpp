@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "state/NrbfReader.h"
 #include "state/NrbfWriter.h"
@@ -795,6 +796,531 @@ std::shared_ptr<StoredItemData> In::Record(const NrbfValue& v, const Where& wher
     return r;
 }
 
+// ---- Reading the usual layout straight into the record -------------------------------------
+
+// The stream is not laid out as this writer and .NET's formatter lay out a save: the graph
+// reader above takes it, with its checks and messages.
+struct NotTheUsualLayout {};
+
+// Reads a save in the order the writers put it (the root, then each object after the first
+// reference to it, every class description matching the classes of Layouts) into the record,
+// without building the graph. Anything else is left to the graph reader, so every record this
+// gives is the one the graph reader gives for the same bytes.
+class Direct {
+public:
+    explicit Direct(std::string_view bytes)
+        : l_(Layouts::Get()),
+          begin_(reinterpret_cast<const uint8_t*>(bytes.data())),
+          p_(begin_),
+          end_(begin_ + bytes.size()),
+          // Every record takes at least five bytes and the writers number them in turn, so a
+          // larger id is not theirs; this also bounds the id table by the input.
+          limit_(bytes.size() / 4 + 64) {
+        if (bytes.size() >= UINT32_MAX) Leave();  // offsets are kept in 32 bits
+        for (const NrbfClass* c : {&l_.player, &l_.inventory_item, &l_.dropped, &l_.built, &l_.sowed, &l_.stored,
+                                   &l_.bonus_data, &l_.vector3, &l_.quaternion, &l_.attribute_type,
+                                   &l_.bonus_type})
+            known_.push_back(c);
+        for (const NrbfClass& c : l_.comparers) known_.push_back(&c);
+        for (const MapClasses* m : {&l_.attributes, &l_.string_int, &l_.bonuses, &l_.slots, &l_.dropped_map,
+                                    &l_.built_map, &l_.sowed_map, &l_.stored_map}) {
+            known_.push_back(&m->full);
+            known_.push_back(&m->empty);
+            known_.push_back(&m->pair);
+        }
+        // One slot per id; ids of a save stay near the number of its records.
+        ids_.reserve(bytes.size() / 16 + 64);
+        waiting_.reserve(bytes.size() / 64 + 16);
+    }
+
+    std::shared_ptr<PlayerData> Root() {
+        if (Byte() != static_cast<uint8_t>(Nrbf::RecordType::SerializedStreamHeader)) Leave();
+        const int32_t root_id = I32();
+        I32();  // header id
+        if (I32() != 1 || I32() != 0) Leave();
+        auto d = std::make_shared<PlayerData>();
+        // The root comes first, after its library.
+        if (RecordType() != static_cast<uint8_t>(Nrbf::RecordType::ClassWithMembersAndTypes)) Leave();
+        int32_t id = 0;
+        if (Describe(false, id) != &l_.player || id != root_id) Leave();
+        Seen(id);
+        Player(*d);
+        for (;;) {
+            const uint8_t type = Byte();
+            if (type == static_cast<uint8_t>(Nrbf::RecordType::MessageEnd)) break;
+            if (type == static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary)) {
+                Library();
+                continue;
+            }
+            TopRecord(type);
+        }
+        if (p_ != end_ || open_ != 0) Leave();
+        for (int32_t ref : loose_refs_)
+            if (ref >= static_cast<int64_t>(ids_.size()) || ids_[ref].kind == kNone) Leave();
+        return d;
+    }
+
+private:
+    [[noreturn]] static void Leave() { throw NotTheUsualLayout{}; }
+
+    // ---- bytes; every read is bounds-checked ----
+    void Need(size_t n) const {
+        if (static_cast<size_t>(end_ - p_) < n) Leave();
+    }
+    uint8_t Byte() {
+        Need(1);
+        return *p_++;
+    }
+    template <typename T>
+    T Raw() {
+        Need(sizeof(T));
+        T v;
+        std::memcpy(&v, p_, sizeof(T));
+        p_ += sizeof(T);
+        return v;
+    }
+    int32_t I32() { return Raw<int32_t>(); }
+    // A Single as the graph reader gives it: through a double, which quiets a signalling NaN.
+    float F32() {
+        uint32_t bits = Raw<uint32_t>();
+        if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0) bits |= 0x00400000u;
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::string_view Text() {
+        uint32_t len = 0;
+        for (int shift = 0;; shift += 7) {
+            if (shift == 35) Leave();
+            const uint8_t b = Byte();
+            if (shift == 28 && b > 0x07) Leave();
+            len |= static_cast<uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        Need(len);
+        std::string_view s(reinterpret_cast<const char*>(p_), len);
+        p_ += len;
+        return s;
+    }
+    // The type of the next value's record, after any library records.
+    uint8_t RecordType() {
+        for (;;) {
+            const uint8_t type = Byte();
+            if (type != static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary)) return type;
+            Library();
+        }
+    }
+    void Library() {
+        const int32_t id = I32();
+        Text();
+        for (int32_t lib : libraries_)
+            if (lib == id) Leave();
+        libraries_.push_back(id);
+    }
+    void KnownLibrary(int32_t id) const {
+        for (int32_t lib : libraries_)
+            if (lib == id) return;
+        Leave();
+    }
+
+    // ---- ids: strings, records read, records awaited ----
+    enum SlotKind : uint8_t { kNone, kString, kRead, kAwaited };
+    struct IdSlot {
+        uint32_t a = 0;  // string: offset; awaited: index into waiting_
+        uint32_t b = 0;  // string: length
+        SlotKind kind = kNone;
+    };
+    IdSlot& Slot(int32_t id) {
+        if (id <= 0 || static_cast<size_t>(id) >= limit_) Leave();
+        const auto i = static_cast<size_t>(id);
+        if (i >= ids_.size()) ids_.resize(std::min(limit_, std::max(i + 1, ids_.size() * 2)));
+        return ids_[i];
+    }
+    void Seen(int32_t id) {
+        IdSlot& s = Slot(id);
+        if (s.kind != kNone) Leave();
+        s.kind = kRead;
+    }
+
+    using Fill = void (*)(Direct&, void* dest, const NrbfClass* cls);
+    struct Waiting {
+        Fill fill;
+        void* dest;
+        int32_t version = 0;  // of the map whose pairs these are
+        int32_t hash_size = 0;
+    };
+    // The record of `id` comes later and fills `dest`.
+    Waiting& Await(int32_t id, Fill fill, void* dest) {
+        IdSlot& s = Slot(id);
+        if (s.kind != kNone) Leave();  // shared or backward: the graph reader's case
+        s.kind = kAwaited;
+        s.a = static_cast<uint32_t>(waiting_.size());
+        ++open_;
+        return waiting_.emplace_back(Waiting{fill, dest});
+    }
+
+    void TopRecord(uint8_t type) {
+        using RT = Nrbf::RecordType;
+        int32_t id = 0;
+        const NrbfClass* cls = nullptr;
+        if (type == static_cast<uint8_t>(RT::BinaryArray)) {
+            id = I32();
+        } else if (type == static_cast<uint8_t>(RT::ClassWithId)) {
+            id = I32();
+            cls = Meta(I32());
+        } else if (type == static_cast<uint8_t>(RT::ClassWithMembersAndTypes)) {
+            cls = Describe(false, id);
+        } else if (type == static_cast<uint8_t>(RT::SystemClassWithMembersAndTypes)) {
+            cls = Describe(true, id);
+        } else {
+            Leave();
+        }
+        IdSlot& s = Slot(id);
+        if (s.kind == kNone && cls && cls->members.empty() && cls->system) {
+            s.kind = kRead;  // a key comparer: nothing to read
+            return;
+        }
+        if (s.kind != kAwaited) Leave();
+        s.kind = kRead;
+        const Waiting w = waiting_[s.a];
+        --open_;
+        if (cls) {
+            w.fill(*this, w.dest, cls);
+        } else {
+            pairs_version_ = w.version;
+            pairs_hash_size_ = w.hash_size;
+            w.fill(*this, w.dest, nullptr);
+        }
+    }
+
+    // ---- class descriptions ----
+    // The class of a ClassWithId record: a stream has a few dozen descriptions, met in turns
+    // (a record, its vector, its rotation), so a small cache by id spares the map.
+    const NrbfClass* Meta(int32_t meta) {
+        std::pair<int32_t, const NrbfClass*>& cached = meta_cache_[static_cast<uint32_t>(meta) & 15];
+        if (cached.second && cached.first == meta) return cached.second;
+        auto it = metas_.find(meta);
+        if (it == metas_.end()) Leave();
+        cached = {meta, it->second};
+        return it->second;
+    }
+    // A typed class description, which must be one of Layouts' classes member for member.
+    const NrbfClass* Describe(bool system, int32_t& id) {
+        id = I32();
+        const std::string_view name = Text();
+        const int32_t n = I32();
+        if (n < 0 || static_cast<size_t>(n) > static_cast<size_t>(end_ - p_)) Leave();
+        std::vector<std::string_view> names(static_cast<size_t>(n));
+        for (auto& m : names) m = Text();
+        Need(static_cast<size_t>(n));
+        std::vector<BinaryType> types(static_cast<size_t>(n));
+        for (auto& t : types) t = static_cast<BinaryType>(Byte());
+        std::vector<PrimitiveType> prims(static_cast<size_t>(n), PrimitiveType::None);
+        std::vector<std::string_view> classes(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            switch (types[i]) {
+                case BinaryType::Primitive:
+                    prims[i] = static_cast<PrimitiveType>(Byte());
+                    break;
+                case BinaryType::SystemClass:
+                    classes[i] = Text();
+                    break;
+                case BinaryType::Class:
+                    classes[i] = Text();
+                    KnownLibrary(I32());
+                    break;
+                case BinaryType::String:
+                    break;
+                default:
+                    Leave();  // no class of a save has other member kinds
+            }
+        }
+        if (!system) KnownLibrary(I32());
+        const NrbfClass* match = nullptr;
+        for (const NrbfClass* c : known_) {
+            if (c->system != system || c->name != name || c->members.size() != names.size()) continue;
+            bool same = true;
+            for (size_t i = 0; same && i < names.size(); ++i) {
+                const NrbfMember& m = c->members[i];
+                same = m.name == names[i] && m.type == types[i] &&
+                       (m.type == BinaryType::Primitive ? m.primitive == prims[i] : m.class_name == classes[i]);
+            }
+            if (same) {
+                match = c;
+                break;
+            }
+        }
+        if (!match || !metas_.try_emplace(id, match).second) Leave();
+        return match;
+    }
+    // The record of an object value written in place (a vector, an enumeration value, a pair).
+    const NrbfClass* InlineObject() {
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        int32_t id = 0;
+        const NrbfClass* cls = nullptr;
+        if (type == static_cast<uint8_t>(RT::ClassWithId)) {
+            id = I32();
+            cls = Meta(I32());
+        } else if (type == static_cast<uint8_t>(RT::ClassWithMembersAndTypes)) {
+            cls = Describe(false, id);
+        } else if (type == static_cast<uint8_t>(RT::SystemClassWithMembersAndTypes)) {
+            cls = Describe(true, id);
+        } else {
+            Leave();
+        }
+        if (id >= 0) Leave();  // values in place have negative ids, which nothing refers to
+        return cls;
+    }
+
+    // ---- values ----
+    // A string member: a new string, one met before, or null (read as empty).
+    std::string_view Str() {
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        if (type == static_cast<uint8_t>(RT::BinaryObjectString)) {
+            const int32_t id = I32();
+            const std::string_view s = Text();
+            IdSlot& slot = Slot(id);
+            if (slot.kind != kNone) Leave();
+            slot = {static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(s.data()) - begin_),
+                    static_cast<uint32_t>(s.size()), kString};
+            return s;
+        }
+        if (type == static_cast<uint8_t>(RT::MemberReference)) {
+            const int32_t id = I32();
+            if (id <= 0 || static_cast<size_t>(id) >= ids_.size() || ids_[id].kind != kString) Leave();
+            return {reinterpret_cast<const char*>(begin_) + ids_[id].a, ids_[id].b};
+        }
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) return {};
+        Leave();
+    }
+    void Field(std::string& out) {
+        const std::string_view s = Str();
+        out.assign(s.data(), s.size());
+    }
+    Vector3Data Vector() {
+        if (InlineObject() != &l_.vector3) Leave();
+        Vector3Data v;
+        v.x = F32();
+        v.y = F32();
+        v.z = F32();
+        return v;
+    }
+    QuaternionData Rotation() {
+        if (InlineObject() != &l_.quaternion) Leave();
+        QuaternionData q;
+        q.x = F32();
+        q.y = F32();
+        q.z = F32();
+        q.w = F32();
+        return q;
+    }
+    int Enum(const NrbfClass& cls) {
+        if (InlineObject() != &cls) Leave();
+        return I32();
+    }
+    DateTime Date() {
+        const auto raw = Raw<uint64_t>();
+        const auto ticks = static_cast<int64_t>(raw & Nrbf::kDateTimeTicksMask);
+        if (ticks > kMaxTicks) return {0};
+        if ((raw & ~Nrbf::kDateTimeTicksMask) == Nrbf::kDateTimeKindUtc)
+            return {std::min(DateTime::FromUtc(ticks).ticks, kMaxTicks)};
+        return {ticks};
+    }
+    // A reference the reader does not follow (a map's key comparer): it must name a record.
+    void LooseReference() {
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) return;
+        if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
+        const int32_t id = I32();
+        if (id <= 0 || static_cast<size_t>(id) >= limit_) Leave();
+        loose_refs_.push_back(id);
+    }
+
+    // ---- maps ----
+    template <typename K, typename V>
+    static const MapClasses& ClassesFor(const Layouts& l) {
+        return ClassesOf(l, static_cast<const OrderedMap<K, V>*>(nullptr));
+    }
+    template <typename K, typename V>
+    void MapMember(std::optional<OrderedMap<K, V>>& out) {
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) {
+            out.reset();
+            return;
+        }
+        if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
+        out.emplace();
+        Await(I32(), &Direct::Dictionary<K, V>, &*out);
+    }
+    // As the graph reader restores a map: the saved bucket table size kept sane, the change
+    // counter started so that adding the pairs ends it at the saved value.
+    template <typename K, typename V>
+    static void Start(OrderedMap<K, V>& map, int version, int hash_size, int count) {
+        if (hash_size < 0 || (hash_size == 0 && count > 0) || hash_size > 2 * count + 64)
+            hash_size = count > 0 || hash_size != 0 ? detail::HashPrimeAtLeast(count) : 0;
+        const int64_t start = std::max<int64_t>(INT32_MIN, static_cast<int64_t>(version) - count);
+        map.Restore(static_cast<int>(start), hash_size, {});
+    }
+    template <typename K, typename V>
+    static void Dictionary(Direct& d, void* dest, const NrbfClass* cls) {
+        auto& map = *static_cast<OrderedMap<K, V>*>(dest);
+        const MapClasses& mc = ClassesFor<K, V>(d.l_);
+        if (cls != &mc.full && cls != &mc.empty) Leave();
+        const int32_t version = d.I32();
+        d.LooseReference();
+        const int32_t hash_size = d.I32();
+        if (cls == &mc.empty) {
+            Start(map, version, hash_size, 0);
+            return;
+        }
+        using RT = Nrbf::RecordType;
+        const uint8_t type = d.RecordType();
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) {
+            Start(map, version, hash_size, 0);
+            return;
+        }
+        if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
+        Waiting& w = d.Await(d.I32(), &Direct::Pairs<K, V>, dest);
+        w.version = version;
+        w.hash_size = hash_size;
+    }
+    template <typename K, typename V>
+    static void Pairs(Direct& d, void* dest, const NrbfClass* cls) {
+        if (cls) Leave();  // an object where the array of pairs should be
+        auto& map = *static_cast<OrderedMap<K, V>*>(dest);
+        const MapClasses& mc = ClassesFor<K, V>(d.l_);
+        if (d.Byte() != static_cast<uint8_t>(Nrbf::BinaryArrayType::Single) || d.I32() != 1) Leave();
+        const int32_t count = d.I32();
+        // Every pair takes bytes of its own, so the count is bounded by what is left.
+        if (count < 0 || static_cast<size_t>(count) > static_cast<size_t>(d.end_ - d.p_)) Leave();
+        if (d.Byte() != static_cast<uint8_t>(BinaryType::SystemClass) || d.Text() != mc.pair_name) Leave();
+        Start(map, d.pairs_version_, d.pairs_hash_size_, count);
+        for (int32_t i = 0; i < count; ++i) {
+            if (d.InlineObject() != &mc.pair) Leave();
+            K k{};
+            V v{};
+            d.Key(k);
+            d.Value(v);
+            if (!map.Add(k, std::move(v))) Leave();
+        }
+    }
+    void Key(int& k) { k = I32(); }
+    void Key(std::string& k) {
+        const std::string_view s = Str();
+        if (s.data() == nullptr) Leave();  // a null key
+        k.assign(s.data(), s.size());
+    }
+    void Key(AttributeType& k) { k = static_cast<AttributeType>(Enum(l_.attribute_type)); }
+    void Key(BonusType& k) { k = static_cast<BonusType>(Enum(l_.bonus_type)); }
+    void Value(float& v) { v = F32(); }
+    void Value(int& v) { v = I32(); }
+    template <typename T>
+    void Value(std::shared_ptr<T>& v) {
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) return;
+        if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
+        v = std::make_shared<T>();
+        Await(I32(), &Direct::Record<T>, v.get());
+    }
+
+    // ---- records ----
+    template <typename T>
+    static void Record(Direct& d, void* dest, const NrbfClass* cls) {
+        d.Read(*static_cast<T*>(dest), cls);
+    }
+    void Read(InventoryItemData& r, const NrbfClass* cls) {
+        if (cls != &l_.inventory_item) Leave();
+        Field(r.item_id);
+        r.quantity = I32();
+        r.durability = F32();
+    }
+    void Read(DroppedItemData& r, const NrbfClass* cls) {
+        if (cls != &l_.dropped) Leave();
+        Field(r.uid);
+        Field(r.item_id);
+        Field(r.scene);
+        r.pos = Vector();
+        r.quantity = I32();
+        r.durability = F32();
+    }
+    void Read(BuiltConstructionData& r, const NrbfClass* cls) {
+        if (cls != &l_.built) Leave();
+        Field(r.uid);
+        Field(r.construction_id);
+        Field(r.scene);
+        r.pos = Vector();
+        r.rot = Rotation();
+        r.durability = F32();
+    }
+    void Read(SowedPlantData& r, const NrbfClass* cls) {
+        if (cls != &l_.sowed) Leave();
+        Field(r.uid);
+        Field(r.plant_id);
+        Field(r.scene);
+        r.pos = Vector();
+        r.rot = Rotation();
+        r.growth_stage = I32();
+    }
+    void Read(TimedBonusData& r, const NrbfClass* cls) {
+        if (cls != &l_.bonus_data) Leave();
+        r.bonus = static_cast<BonusType>(Enum(l_.bonus_type));
+        r.time = F32();
+        r.value = F32();
+    }
+    void Read(StoredItemData& r, const NrbfClass* cls) {
+        if (cls != &l_.stored) Leave();
+        using RT = Nrbf::RecordType;
+        const uint8_t type = RecordType();
+        if (type == static_cast<uint8_t>(RT::ObjectNull)) return;  // the box stays empty
+        if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
+        Await(I32(), &Direct::Dictionary<int, InventoryItemRef>, &r.items);
+    }
+    void Player(PlayerData& d) {
+        Field(d.filename);
+        Field(d.version);
+        d.last_save = Date();
+        Field(d.current_scene);
+        d.current_entry_index = I32();
+        d.current_pos = Vector();
+        d.day = I32();
+        d.day_time = F32();
+        d.master_volume = F32();
+        d.music_volume = F32();
+        d.sfx_volume = F32();
+        MapMember(d.attributes);
+        MapMember(d.unique_ids);
+        MapMember(d.timed_bonus_effects);
+        MapMember(d.inventory);
+        MapMember(d.equipped_items);
+        MapMember(d.removed_objects);
+        MapMember(d.dropped_items);
+        MapMember(d.built_constructions);
+        MapMember(d.sowed_plants);
+        MapMember(d.stored_items);
+    }
+
+    const Layouts& l_;
+    const uint8_t* begin_;
+    const uint8_t* p_;
+    const uint8_t* end_;
+    size_t limit_;
+    std::vector<const NrbfClass*> known_;
+    std::vector<int32_t> libraries_;
+    std::unordered_map<int32_t, const NrbfClass*> metas_;
+    std::pair<int32_t, const NrbfClass*> meta_cache_[16] = {};
+    std::vector<IdSlot> ids_;
+    std::vector<Waiting> waiting_;
+    std::vector<int32_t> loose_refs_;
+    int64_t open_ = 0;  // records awaited and not yet read
+    int32_t pairs_version_ = 0;
+    int32_t pairs_hash_size_ = 0;
+};
+
 }  // namespace
 
 std::string SaveFormat::Write(const PlayerData& data) {
@@ -822,9 +1348,24 @@ std::string SaveFormat::Write(const PlayerData& data) {
     return bytes;
 }
 
-std::shared_ptr<PlayerData> SaveFormat::Read(std::string bytes, std::string& error) {
+std::shared_ptr<PlayerData> SaveFormat::ReadUsualLayout(std::string_view bytes) {
+    try {
+        return Direct(bytes).Root();
+    } catch (const NotTheUsualLayout&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return nullptr;
+}
+
+std::shared_ptr<PlayerData> SaveFormat::Read(std::string_view bytes, std::string& error) {
+    if (auto d = ReadUsualLayout(bytes)) return d;
+    return ReadThroughGraph(bytes, error);
+}
+
+std::shared_ptr<PlayerData> SaveFormat::ReadThroughGraph(std::string_view bytes, std::string& error) {
     NrbfGraph graph;
-    if (!NrbfReader::Parse(std::move(bytes), graph, error)) return nullptr;
+    if (!NrbfReader::Parse(std::string(bytes), graph, error)) return nullptr;
     try {
         return In(graph).Root();
     } catch (const MapError& e) {

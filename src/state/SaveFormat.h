@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Tarnwick {
 
@@ -17,7 +18,13 @@ public:
     // Reads untrusted bytes. Only the known record classes are built; a root of another class, a
     // value of the wrong kind or any fault of the stream gives none and a reason. Maps missing in
     // the file stay missing (FixData fills them in).
-    static std::shared_ptr<PlayerData> Read(std::string bytes, std::string& error);
+    static std::shared_ptr<PlayerData> Read(std::string_view bytes, std::string& error);
+    // The quick way Read takes first: straight from the bytes into the record, for a stream laid
+    // out as the writers lay out a save; none for any other stream (even a sound one).
+    static std::shared_ptr<PlayerData> ReadUsualLayout(std::string_view bytes);
+    // The same reading, always through the whole parsed stream graph (the way Read takes for a
+    // stream laid out otherwise than the writers lay out a save); tests and the fuzzer compare.
+    static std::shared_ptr<PlayerData> ReadThroughGraph(std::string_view bytes, std::string& error);
 };
 
 }  // namespace Tarnwick

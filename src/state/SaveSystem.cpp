@@ -1,7 +1,9 @@
 #include "state/SaveSystem.h"
 
+#include <set>
 #include <system_error>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -11,12 +13,19 @@
 namespace Tarnwick {
 namespace fs = std::filesystem;
 
-std::optional<std::string> SaveSystem::loaded;
-bool SaveSystem::saving = false;
-std::shared_ptr<PlayerData> SaveSystem::saved_data;
-std::set<std::string> SaveSystem::unreadable_;
-
 namespace {
+// The save system's state of one engine run (a service of the Engine).
+struct SaveState {
+    std::optional<std::string> loaded;
+    bool saving = false;
+    std::shared_ptr<PlayerData> saved_data;
+    // Names whose file exists but failed to load: set aside before a save replaces it.
+    std::set<std::string> unreadable;
+};
+SaveState& State() {
+    return Engine::CurrentService<SaveState>();
+}
+
 // No save file is anywhere near this (a full record is well under 1 MiB); a bigger file is
 // refused by its size, before any of it is read into memory.
 constexpr uintmax_t kLargestSaveFile = 64u << 20;
@@ -46,34 +55,55 @@ fs::path SaveSystem::PathOf(const std::string& filename) {
 }
 
 void SaveSystem::Reset() {
-    loaded.reset();
-    saving = false;
-    saved_data.reset();
-    unreadable_.clear();
+    State() = SaveState();
+}
+
+void SaveSystem::Unload() {
+    State().loaded.reset();
+}
+
+bool SaveSystem::IsLoaded() {
+    const SaveState& s = State();
+    return s.saved_data && s.loaded && !s.loaded->empty();
+}
+
+bool SaveSystem::IsSaving() {
+    return State().saving;
+}
+
+const std::optional<std::string>& SaveSystem::Loaded() {
+    return State().loaded;
+}
+
+const std::shared_ptr<PlayerData>& SaveSystem::SavedData() {
+    return State().saved_data;
 }
 
 std::shared_ptr<PlayerData> SaveSystem::Load(const std::string& filename) {
     LoadData(filename);
-    if (!saved_data) saved_data = std::make_shared<PlayerData>(filename);
-    return saved_data;
+    SaveState& s = State();
+    if (!s.saved_data) s.saved_data = std::make_shared<PlayerData>(filename);
+    return s.saved_data;
 }
 
-void SaveSystem::Save(const std::string& filename, std::shared_ptr<PlayerData> player) {
+bool SaveSystem::Save(const std::string& filename, std::shared_ptr<PlayerData> player) {
     std::string why;
     if (!IsValidName(filename, &why)) {
         Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
-        return;
+        return false;
     }
     LoadData(filename);
-    saved_data = std::move(player);
-    SaveData(filename);
+    State().saved_data = std::move(player);
+    const bool wrote = SaveData(filename);
     Preferences::SetString("last_save", filename);
+    return wrote;
 }
 
 void SaveSystem::Delete(const std::string& filename) {
-    if (loaded && *loaded == filename) {
-        loaded.reset();
-        saved_data.reset();
+    SaveState& s = State();
+    if (s.loaded && *s.loaded == filename) {
+        s.loaded.reset();
+        s.saved_data.reset();
     }
     std::string why;
     if (!IsValidName(filename, &why)) {
@@ -82,7 +112,7 @@ void SaveSystem::Delete(const std::string& filename) {
     }
     std::error_code ec;
     fs::remove(PathOf(filename), ec);
-    unreadable_.erase(filename);
+    s.unreadable.erase(filename);
 }
 
 std::string SaveSystem::GetLastSave() {
@@ -90,7 +120,8 @@ std::string SaveSystem::GetLastSave() {
 }
 
 void SaveSystem::LoadData(const std::string& filename) {
-    if (loaded && *loaded == filename) return;
+    SaveState& s = State();
+    if (s.loaded && *s.loaded == filename) return;
     std::string why;
     if (!IsValidName(filename, &why)) {
         Log::Error("Error Loading Data refused save name \"" + filename + "\": " + why);
@@ -116,14 +147,14 @@ void SaveSystem::LoadData(const std::string& filename) {
         if (read) {
             // The stored name is used for later saves and deletes, so it must be a sound one.
             if (!IsValidName(read->filename)) read->filename = filename;
-            saved_data = std::move(read);
-            unreadable_.erase(filename);
+            s.saved_data = std::move(read);
+            s.unreadable.erase(filename);
         } else {
             Log::Error("Error Loading Data " + path.string() + ": " + error);
-            unreadable_.insert(filename);
+            s.unreadable.insert(filename);
         }
     }
-    loaded = filename;
+    s.loaded = filename;
 }
 
 bool SaveSystem::SetAside(const std::string& filename) {
@@ -152,30 +183,36 @@ bool SaveSystem::SetAside(const std::string& filename) {
     return true;
 }
 
-void SaveSystem::SaveData(const std::string& filename) {
-    if (!IsLoaded() || *loaded != filename) return;
+bool SaveSystem::SaveData(const std::string& filename) {
+    SaveState& s = State();
+    if (!IsLoaded() || *s.loaded != filename) return false;
     std::string why;
     if (!IsValidName(filename, &why)) {
         Log::Error("Error Saving Data refused save name \"" + filename + "\": " + why);
-        return;
+        return false;
     }
     // Cleared on every way out, an exception included: a flag left set would block saves for good.
-    saving = true;
+    s.saving = true;
     struct ClearSaving {
+        bool& saving;
         ~ClearSaving() { saving = false; }
-    } clear_saving;
-    std::string bytes = SaveFormat::Write(*saved_data);
-    if (unreadable_.count(filename)) {
+    } clear_saving{s.saving};
+    std::string bytes = SaveFormat::Write(*s.saved_data);
+    if (s.unreadable.count(filename)) {
         if (!SetAside(filename)) {
             // Writing now would destroy the only copy of the unreadable file.
             Log::Error("Error Saving Data " + PathOf(filename).string() +
                        ": kept the unreadable file in place");
-            return;
+            return false;
         }
-        unreadable_.erase(filename);
+        s.unreadable.erase(filename);
     }
     std::string error;
-    if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) Log::Error("Error Saving Data " + error);
+    if (!Platform::WriteFileAtomic(PathOf(filename), bytes, &error)) {
+        Log::Error("Error Saving Data " + error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Tarnwick

@@ -51,15 +51,15 @@ protected:
         auto d = SaveFormat::Read(Bytes(), error);
         return d ? d->day : -1;
     }
-    // Saves a large record of that day through the game's save path.
-    static void SaveDay(int day) {
+    // Saves a large record of that day through the game's save path; whether it says it wrote.
+    static bool SaveDay(int day) {
         if (!PlayerData::Get()) {
             PlayerData::NewGame();
             for (int i = 0; i < 6000; ++i)
                 PlayerData::Get()->SetUniqueID("scene_object_with_a_long_name_" + std::to_string(i), i);
         }
         PlayerData::Get()->day = day;
-        PlayerData::Get()->Save();
+        return PlayerData::Get()->Save();
     }
     // Installs faults for the next save only.
     std::shared_ptr<FaultyFileOps> Install(FaultyFileOps::Plan plan) {
@@ -126,7 +126,7 @@ TEST_F(SaveFaults, EveryFaultPointIsReportedAndKeepsTheLastGoodSave) {
         ASSERT_EQ(SavedDay(), 2);
         const size_t from = log.Lines().size();
         auto ops = Install(c.plan);
-        SaveDay(3);
+        const bool wrote = SaveDay(3);
         Platform::SetFileOps({});
         ASSERT_TRUE(ops->Struck()) << "the fault point was never reached";
         EXPECT_FALSE(SaveSystem::IsSaving());
@@ -135,19 +135,23 @@ TEST_F(SaveFaults, EveryFaultPointIsReportedAndKeepsTheLastGoodSave) {
         switch (c.outcome) {
             case Outcome::Kept:
                 EXPECT_TRUE(reported);
+                EXPECT_FALSE(wrote) << "a failed save told as a success";
                 EXPECT_TRUE(Bytes() == good) << "the previous save changed";
                 break;
             case Outcome::Replaced:
                 EXPECT_FALSE(reported);
+                EXPECT_TRUE(wrote);
                 EXPECT_EQ(SavedDay(), 3);
                 break;
             case Outcome::ReplacedButReported:
+                // Written, but it may not survive a crash: not told as a sound save.
                 EXPECT_TRUE(reported);
+                EXPECT_FALSE(wrote);
                 EXPECT_EQ(SavedDay(), 3);
                 break;
         }
         // The game goes on, and its next save succeeds.
-        SaveDay(4);
+        EXPECT_TRUE(SaveDay(4));
         EXPECT_EQ(SavedDay(), 4);
     }
 }
@@ -163,7 +167,7 @@ TEST_F(SaveFaults, AFailureAtAnyWriteCallOfALargeSaveKeepsTheLastGoodSave) {
             const std::string good = Bytes();
             const size_t from = log.Lines().size();
             Install({Call::Write, n, Fault::Error, error});
-            SaveDay(3);
+            EXPECT_FALSE(SaveDay(3));
             Platform::SetFileOps({});
             EXPECT_TRUE(LoggedSince(from, "Error Saving Data "));
             EXPECT_TRUE(Bytes() == good);
@@ -176,7 +180,7 @@ TEST_F(SaveFaults, AFailureAtAnyWriteCallOfALargeSaveKeepsTheLastGoodSave) {
 TEST_F(SaveFaults, ADataFolderThatCannotExistIsReportedAndNothingIsWritten) {
     const fs::path blocker = world.Data().Write("not_a_folder", "a plain file");
     Platform::SetDataDir(blocker / "saves");
-    SaveDay(2);
+    EXPECT_FALSE(SaveDay(2));
     EXPECT_TRUE(log.Contains("Error Saving Data "));
     EXPECT_FALSE(SaveSystem::IsSaving());
     std::string text;
@@ -268,7 +272,7 @@ TEST_F(SaveFaults, ACopyThatMayNotWriteReportsItsSavesAndLeavesTheFileAlone) {
     SaveDay(2);
     const std::string good = Bytes();
     Platform::RefuseWrites("the data folder is in use by another copy of the game");
-    SaveDay(3);
+    EXPECT_FALSE(SaveDay(3));
     Platform::RefuseWrites("");
     EXPECT_TRUE(log.Contains("Error Saving Data "));
     EXPECT_TRUE(log.Contains("in use by another copy"));

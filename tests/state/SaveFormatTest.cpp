@@ -397,5 +397,67 @@ TEST(SaveFormat, RunsOfNullsAndPrimitiveArraysParse) {
     EXPECT_EQ(g.values[ints->first + 2].i, 3);
 }
 
+// The quick reading must give what the graph reading gives, byte for byte once written again,
+// and must leave every stream it does not know to the graph reading.
+void ExpectSameAsGraph(const std::string& bytes, const std::string& what) {
+    std::string error;
+    auto quick = SaveFormat::ReadUsualLayout(bytes);
+    if (!quick) return;
+    auto graph = SaveFormat::ReadThroughGraph(bytes, error);
+    ASSERT_TRUE(graph) << what << ": read quickly, refused by the graph reading: " << error;
+    EXPECT_TRUE(SaveFormat::Write(*quick) == SaveFormat::Write(*graph)) << what << ": the records differ";
+}
+
+TEST(SaveFormat, TheQuickReadingGivesTheGraphReadingsRecord) {
+    PlayerData gaps("gaps");
+    gaps.attributes.reset();
+    gaps.unique_ids->Set("x", 1);
+    gaps.unique_ids->Remove("x");
+    gaps.dropped_items->Set("empty", nullptr);
+    auto box = std::make_shared<StoredItemData>();
+    box->items.Set(3, nullptr);
+    box->items.Set(4, std::make_shared<InventoryItemData>("", 2, -0.f));
+    gaps.stored_items->Set("box", box);
+    gaps.stored_items->Set("no box", nullptr);
+    PlayerData odd("odd");
+    const float quiet = std::numeric_limits<float>::quiet_NaN();
+    const float loud = std::numeric_limits<float>::signaling_NaN();
+    odd.day_time = loud;
+    odd.master_volume = quiet;
+    odd.current_pos = {loud, std::numeric_limits<float>::infinity(), -0.f};
+    odd.inventory->Set(0, std::make_shared<InventoryItemData>("stone", INT32_MIN, loud));
+    odd.last_save.ticks = 638000000000000000LL;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool quick;  // laid out as the writers lay out a save
+    };
+    const Case cases[] = {
+        {"the interop sample", SaveFormat::Write(*InteropSample()), true},
+        {"long and non-ASCII texts", SaveFormat::Write(*TextSample()), true},
+        {"missing maps, null values, emptied maps", SaveFormat::Write(gaps), true},
+        {"NaNs, infinities, extreme numbers", SaveFormat::Write(odd), true},
+        {"a last save in UTC", WithLastSaveKind(odd, Nrbf::kDateTimeKindUtc), true},
+        {"a file of .NET's formatter", Fixture("formatter_sample.data"), true},
+        {"untyped records and a library mid-stream", HandMadeSave(2), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaveFormat::ReadUsualLayout(c.bytes) != nullptr, c.quick) << c.what;
+        ExpectSameAsGraph(c.bytes, c.what);
+    }
+    // Damaged copies: whatever the quick reading accepts, the graph reading accepts the same.
+    for (const std::string& base : {SaveFormat::Write(*InteropSample()), SaveFormat::Write(gaps)}) {
+        for (size_t n = 0; n < base.size(); ++n) {
+            EXPECT_FALSE(SaveFormat::ReadUsualLayout(base.substr(0, n))) << "cut at " << n;
+            for (int change : {0x00, 0xFF, 0x101, 0x17F}) {
+                std::string bad = base;
+                bad[n] = static_cast<char>(change > 0xFF ? bad[n] + (change - 0x100) : change);
+                if (bad == base) continue;
+                ExpectSameAsGraph(bad, "byte " + std::to_string(n) + " changed to " + std::to_string(change));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Tarnwick

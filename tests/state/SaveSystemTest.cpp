@@ -50,7 +50,7 @@ TEST_F(SaveFiles, FirstStartPlaysOnANewPlayerRecordAndTheFirstSaveWritesPlayerDa
     EXPECT_EQ(PlayerData::Get()->filename, "player");
     EXPECT_FALSE(fs::exists(File("player.data")));
     PlayerData::Get()->day = 4;
-    PlayerData::Get()->Save();
+    EXPECT_TRUE(PlayerData::Get()->Save());
     auto saved = ReadSave("player.data");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->day, 4);
@@ -119,8 +119,8 @@ TEST_F(SaveFiles, DeleteOfTheLoadedNameClearsTheCacheAndRemovesTheFile) {
     PlayerData* before = PlayerData::Get();
     PlayerData::Get()->Delete();
     EXPECT_FALSE(fs::exists(File("slot.data")));
-    EXPECT_FALSE(SaveSystem::saved_data);
-    EXPECT_FALSE(SaveSystem::loaded);
+    EXPECT_FALSE(SaveSystem::SavedData());
+    EXPECT_FALSE(SaveSystem::Loaded());
     ASSERT_TRUE(PlayerData::Get());
     EXPECT_NE(PlayerData::Get(), before);
     EXPECT_EQ(PlayerData::Get()->filename, "slot");
@@ -195,7 +195,7 @@ TEST_F(SaveFiles, UnsafeSaveNamesAreRefusedAndNothingIsWrittenOutsideTheDataFold
         EXPECT_FALSE(SaveSystem::IsValidName(name, &why)) << name;
         EXPECT_FALSE(why.empty());
         PlayerData::NewGame(name);
-        PlayerData::Get()->Save();
+        EXPECT_FALSE(PlayerData::Get()->Save()) << name;
     }
     EXPECT_TRUE(log.Contains("refused save name"));
     EXPECT_FALSE(fs::exists(world.Data().Path().parent_path() / "escape.data"));
@@ -255,6 +255,28 @@ TEST_F(SaveFiles, RestartMakesANewRecordOfTheSameNameAndLeavesTheFile) {
     EXPECT_EQ(PlayerData::Get()->filename, "run");
     EXPECT_EQ(PlayerData::Get()->day, 1);
     EXPECT_EQ(ReadSave("run.data")->day, 7);
+}
+
+// No hand reset: the cache of one engine run must not reach the next.
+TEST(SaveSystemRun, TheCacheEndsWithItsEngine) {
+    std::shared_ptr<PlayerData> first;
+    {
+        TestWorld world;
+        PlayerData::NewGame("run");
+        PlayerData::Get()->day = 9;
+        PlayerData::Get()->Save();
+        ASSERT_TRUE(SaveSystem::IsLoaded());
+        first = SaveSystem::SavedData();
+        PlayerData::player_data.reset();
+    }
+    TestWorld next;  // a data folder of its own, without "run.data"
+    EXPECT_FALSE(SaveSystem::IsLoaded());
+    EXPECT_FALSE(SaveSystem::SavedData());
+    EXPECT_FALSE(SaveSystem::Loaded());
+    std::shared_ptr<PlayerData> loaded = SaveSystem::Load("run");
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(loaded, first);
+    EXPECT_EQ(loaded->day, PlayerData("run").day) << "a new record, not the last run's";
 }
 
 }  // namespace
