@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "BenchClock.h"
 #include "GameTypes.h"
@@ -95,7 +96,8 @@ double AnimalsMs(int n, const std::function<void(Animal&)>& setup) {
         SceneObject* o = t->Instantiate(arena.GetScene(), Arena::Around(i, n), Math::kIdentity);
         if (Animal* a = o->GetComponent<Animal>()) setup(*a);
     }
-    arena.Step(60);
+    // Four seconds to reach their points and come to rest (a body at rest sleeps after two).
+    arena.Step(240);
     return arena.StepMs(300) - base;
 }
 
@@ -134,28 +136,38 @@ void Report(const char* name, double ms, double aim_ms, const char* aim) {
 }  // namespace
 }  // namespace Tarnwick
 
-int main() {
+// With an argument, only the figures whose name contains it ("idle", "birds") are measured.
+int main(int argc, char** argv) {
     using namespace Tarnwick;
     RegisterGameTypes();
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto wanted = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
     // Standing at their wander point, navmesh animals ask for a path every physics step.
-    const double idle = AnimalsMs(200, [](Animal& a) {
-        a.use_navmesh = true;
-        a.behavior = AnimalBehavior::PassiveEscape;
-        a.wander_range = 0.f;
-    });
-    Report("200 idle navmesh animals per physics step", idle, 0.3, "under 0.3 ms");
+    if (wanted("200 idle navmesh animals")) {
+        const double idle = AnimalsMs(200, [](Animal& a) {
+            a.use_navmesh = true;
+            a.behavior = AnimalBehavior::PassiveEscape;
+            a.wander_range = 0.f;
+        });
+        Report("200 idle navmesh animals per physics step", idle, 0.3, "under 0.3 ms");
+    }
     auto wandering = [](Animal& a) {
         a.behavior = AnimalBehavior::PassiveEscape;
         a.wander_interval = 2.f;
     };
-    Report("200 active animals per physics step, rays included", AnimalsMs(200, wandering), 3.0, "under 3 ms");
-    Report("30 active animals per physics step, rays included", AnimalsMs(30, wandering), 0.4, "under 0.4 ms");
+    if (wanted("200 active animals"))
+        Report("200 active animals per physics step, rays included", AnimalsMs(200, wandering), 3.0, "under 3 ms");
+    if (wanted("30 active animals"))
+        Report("30 active animals per physics step, rays included", AnimalsMs(30, wandering), 0.4, "under 0.4 ms");
     // The same bodies with their minds switched off: what the physics world itself costs.
-    const double bodies = AnimalsMs(200, [](Animal& a) { a.DisableAI(); });
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%.3f ms", bodies);
-    Bench::Report("200 animal bodies without their minds (reference)", figure, "reference", true);
-    Report("50 birds per frame", BirdsMs(50), 0.025, "under 25 us");
-    Report("spawning an animal from its template", SpawnMs(), 0.2, "under 200 us");
+    if (wanted("200 animal bodies")) {
+        const double bodies = AnimalsMs(200, [](Animal& a) { a.DisableAI(); });
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%.3f ms", bodies);
+        Bench::Report("200 animal bodies without their minds (reference)", figure, "reference", true);
+    }
+    if (wanted("50 birds")) Report("50 birds per frame", BirdsMs(50), 0.025, "under 25 us");
+    if (wanted("spawning an animal"))
+        Report("spawning an animal from its template", SpawnMs(), 0.2, "under 200 us");
     return 0;
 }

@@ -394,15 +394,19 @@ Vec4 Animator::Current(const Binding& b, AnimProperty property) const {
 void Animator::Apply(const Binding& b, AnimProperty property, const Vec4& v) {
     SceneObject* o = b.object.Get();
     if (!o) return;
+    // A value the transform already has is not written: a held pose marks nothing changed.
+    Transform& t = o->GetTransform();
     switch (property) {
         case AnimProperty::LocalPosition:
-            o->GetTransform().SetLocalPosition(Vec3(v));
+            if (t.LocalPosition() != Vec3(v)) t.SetLocalPosition(Vec3(v));
             break;
-        case AnimProperty::LocalRotation:
-            o->GetTransform().SetLocalRotation(glm::normalize(ToQuat(v)));
+        case AnimProperty::LocalRotation: {
+            const Quat q = glm::normalize(ToQuat(v));
+            if (t.LocalRotation() != glm::normalize(q)) t.SetLocalRotation(q);
             break;
+        }
         case AnimProperty::LocalScale:
-            o->GetTransform().SetLocalScale(Vec3(v));
+            if (t.LocalScale() != Vec3(v)) t.SetLocalScale(Vec3(v));
             break;
         case AnimProperty::RectPosition:
             if (RectTransform* r = b.rect.Get()) r->anchored_position = Vec2(v.x, v.y);
@@ -422,6 +426,8 @@ void Animator::Pose() {
     const AnimationClip* prev = fade_duration_ > 0.f ? ClipOf(prev_state_) : nullptr;
     const float w = fade_duration_ > 0.f ? std::clamp(fade_elapsed_ / fade_duration_, 0.f, 1.f) : 1.f;
     if (clip) {
+        // The model's parts are marked changed once each, however many of its tracks moved them.
+        Transform::ChangeBatch batch;
         const Bindings& bind = BindingsFor(*clip);
         const float t = clip->ClipTime(time_);
         for (size_t i = 0; i < clip->tracks.size(); ++i) {

@@ -10,6 +10,16 @@
 namespace Tarnwick {
 namespace {
 uint64_t g_change_counter = 0;
+// Stamp when the outermost open change batch began; 0 without one.
+uint64_t g_batch_start = 0;
+}  // namespace
+
+Transform::ChangeBatch::ChangeBatch() : outer_start_(g_batch_start) {
+    if (!g_batch_start) g_batch_start = g_change_counter + 1;
+}
+
+Transform::ChangeBatch::~ChangeBatch() {
+    g_batch_start = outer_start_;
 }
 
 uint64_t Transform::GlobalChangeStamp() {
@@ -17,6 +27,9 @@ uint64_t Transform::GlobalChangeStamp() {
 }
 
 void Transform::MarkChanged() {
+    // Marked in this batch and not read since: the whole subtree is marked already (a read
+    // cleans a transform and its ancestors, never a transform under a dirty one).
+    if (g_batch_start && change_stamp_ >= g_batch_start && world_dirty_) return;
     world_dirty_ = true;
     change_stamp_ = ++g_change_counter;
     if (watchers_ && !move_queued_) {

@@ -65,6 +65,20 @@ public:
     // look can skip scanning its objects.
     static uint64_t GlobalChangeStamp();
 
+    // While one is open, marking skips subtrees already marked since it opened (and not read
+    // since): a caller that sets many transforms of one tree (an animator posing a model) walks
+    // each subtree once instead of once per change. World values stay right whenever read.
+    class ChangeBatch {
+    public:
+        ChangeBatch();
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        uint64_t outer_start_;
+    };
+
     // A system holding a copy of the world placement (the physics world) watches the transform:
     // when a watched transform, or one above it, changes, its object is queued on its scene
     // once, until the scene's queue is taken (Scene::TakeMoved).

@@ -274,8 +274,16 @@ struct NavMesh::Impl {
     bool track_colliders = false;
     std::unordered_map<const Collider*, Tracked> tracked;
 
+    // Drawn from one counter for every mesh, so that a mesh built anew never repeats a value.
+    uint64_t revision = NextRevision();
+    static uint64_t NextRevision() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+
     ~Impl() { Reset(); }
     void Reset() {
+        revision = NextRevision();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
@@ -608,6 +616,7 @@ struct NavMesh::Impl {
 
     // Replaces the Detour tiles at the tile's place.
     void Install(int tile, std::vector<NavTileData>& data) {
+        revision = NextRevision();
         const int tx = tile % tw, ty = tile / tw;
         for (int l = 0; l < kLayersPerTile; ++l)
             if (dtTileRef ref = mesh->getTileRefAt(tx, ty, l)) mesh->removeTile(ref, nullptr, nullptr);
@@ -814,7 +823,12 @@ const dtNavMesh* NavMesh::DetourMesh() const {
     return impl_->mesh;
 }
 
+uint64_t NavMesh::Revision() const {
+    return impl_->revision;
+}
+
 void NavMesh::RequestBuild(const NavMeshBuildSettings& settings) {
+    impl_->revision = Impl::NextRevision();
     settings_ = settings;
     build_pending_ = true;
 }

@@ -107,6 +107,9 @@ public:
     // Synchronous search for a path between two points over the areas in area_mask.
     // Returns true when the search found polygons (check status for complete).
     bool CalculatePath(const Vec3& from, const Vec3& to, int area_mask, NavPath& out);
+    // Changes whenever the mesh may answer a query differently (a build asked for or done, a
+    // tile replaced): a caller may keep an answer while this stays the same.
+    uint64_t Revision() const;
     // The nearest point on the mesh within the query box, in the areas of area_mask.
     bool SamplePosition(const Vec3& point, int area_mask, Vec3& out);
 

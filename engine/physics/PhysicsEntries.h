@@ -56,6 +56,10 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in compound child order
     uint64_t stamp = 0;
+    // The placement last written to the transform from the simulation.
+    bool written = false;
+    Vec3 written_position{0.f};
+    Quat written_rotation{1.f, 0.f, 0.f, 0.f};
     bool dirty = true;
     bool direct_shape = false;  // the lone child shape is the body's shape, without the compound
 };

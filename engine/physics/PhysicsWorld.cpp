@@ -79,6 +79,25 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+
+    // Sleeping bodies near an object that goes away or starts moving wake: Bullet would leave
+    // them standing on what is no longer there.
+    void WakeAround(const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (!shape) return;
+        btVector3 mn, mx;
+        shape->getAabb(o.getWorldTransform(), mn, mx);
+        const btVector3 margin(0.1f, 0.1f, 0.1f);
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other && !other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
+                    other->activate(true);
+                return true;
+            }
+        } waker;
+        broadphase.aabbTest(mn - margin, mx + margin, waker);
+    }
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene), impl_(std::make_unique<Impl>()) {
@@ -110,6 +129,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 // Registration
 
 void PhysicsWorld::Register(Collider& c) {
+    ++scenery_stamp_;
     if (c.entry_) return;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = Ref<Collider>(&c);
@@ -141,6 +161,7 @@ bool PhysicsWorld::IsMovedStatic(const Collider& c) const {
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
+    ++scenery_stamp_;
     ColliderEntry* e = c.entry_;
     if (!e) return;
     NoteColliderChange(c);
@@ -161,6 +182,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::Register(Rigidbody& b) {
+    ++scenery_stamp_;
     if (b.entry_) return;
     auto e = std::make_unique<BodyEntry>();
     e->rigidbody = Ref<Rigidbody>(&b);
@@ -171,6 +193,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
+    ++scenery_stamp_;
     BodyEntry* b = rb.entry_;
     if (!b) return;
     if (b->body) {
@@ -235,6 +258,7 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::DetachCollider(ColliderEntry& e) {
     if (e.object) {
+        impl_->WakeAround(*e.object);
         impl_->world.removeCollisionObject(e.object.get());
         e.object.reset();
     }
@@ -281,11 +305,14 @@ void PhysicsWorld::AttachStandalone(ColliderEntry& e) {
         int group = GroupOf(e.moving, c->is_trigger);
         impl_->world.addCollisionObject(o, group, MaskOf(group));
     }
+    // What sleeps where it appears meets it (a trap set under a resting animal).
+    impl_->WakeAround(*o);
     e.stamp = t.ChangeStamp();
 }
 
 void PhysicsWorld::ResolveTopology() {
     topology_dirty_ = false;
+    ++scenery_stamp_;
     // Colliders to look at, in registration order: all of them when a body came or went (any
     // collider may change hands), otherwise only those registered or reshaped since.
     std::vector<ColliderEntry*> work;
@@ -433,7 +460,15 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
         body->setMassProps(mass, inertia);
         if (was_kinematic) body->setLinearVelocity(ToBt(rb.velocity_));
     }
-    body->setActivationState(DISABLE_DEACTIVATION);
+    if (rb.can_sleep && !rb.is_kinematic) {
+        // Bullet's own test puts it to sleep after a while nearly still; steering it faster
+        // than rest speed keeps it awake (Rigidbody::SetVelocity).
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0.f);
+    } else {
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    ++scenery_stamp_;
     body->setAngularFactor(btVector3(rb.lock_rotation_x ? 0.f : 1.f, rb.lock_rotation_y ? 0.f : 1.f,
                                      rb.lock_rotation_z ? 0.f : 1.f));
     body->setDamping(std::clamp(rb.linear_damping, 0.f, 1.f), std::clamp(rb.angular_damping, 0.f, 1.f));
@@ -490,9 +525,11 @@ void PhysicsWorld::SyncTransforms() {
         const Transform& t = c->GetTransform();
         if (t.ChangeStamp() == e.stamp) continue;
         NoteColliderChange(*c);
+        ++scenery_stamp_;
         if (!e.follows_body) e.moved_step = step_count_;
         if (t.LossyScale() != e.scale || !e.moving) {
             // Re-added as a moving (kinematic) object, with its shape at the new scale.
+            impl_->WakeAround(*e.object);
             impl_->world.removeCollisionObject(e.object.get());
             e.object.reset();
             e.shape.reset();
@@ -516,6 +553,9 @@ void PhysicsWorld::SyncTransforms() {
         const Transform& t = rb->GetTransform();
         SyncChildPlacements(b);
         if (t.ChangeStamp() == b.stamp) continue;
+        // Moved by code, not by the simulation.
+        ++scenery_stamp_;
+        if (rb->can_sleep && !rb->is_kinematic) b.body->activate(true);
         btTransform tr = MakeTransform(t.Position(), t.Rotation());
         b.body->setWorldTransform(tr);
         b.body->setInterpolationWorldTransform(tr);
@@ -549,6 +589,8 @@ void PhysicsWorld::SyncChildPlacements(BodyEntry& b) {
         }
         e->local_position = lp;
         e->local_rotation = lr;
+        ++scenery_stamp_;
+        if (rb->can_sleep && !rb->is_kinematic) b.body->activate(true);
         b.compound->updateChildTransform(i, MakeTransform(lp, lr), true);
     }
 }
@@ -560,11 +602,20 @@ void PhysicsWorld::WriteBack() {
         if (!rb || !b.body || rb->is_kinematic) continue;
         const btTransform& tr = b.body->getWorldTransform();
         Transform& t = rb->GetTransform();
-        t.SetPositionAndRotation(ToVec3(tr.getOrigin()), ToQuat(tr.getRotation()));
-        b.stamp = t.ChangeStamp();
+        const Vec3 pos = ToVec3(tr.getOrigin());
+        const Quat rot = ToQuat(tr.getRotation());
+        // A body the step left where it was (at rest, asleep) marks nothing changed below it.
+        if (t.ChangeStamp() != b.stamp || !b.written || pos != b.written_position || rot != b.written_rotation) {
+            Transform::ChangeBatch batch;
+            t.SetPositionAndRotation(pos, rot);
+            b.stamp = t.ChangeStamp();
+            b.written = true;
+            b.written_position = pos;
+            b.written_rotation = rot;
+            // The step moved it: its box follows now, so queries before the next step see it.
+            impl_->world.updateSingleAabb(b.body.get());
+        }
         rb->velocity_ = ToVec3(b.body->getLinearVelocity());
-        // The step moved it: its box follows now, so queries before the next step see it.
-        impl_->world.updateSingleAabb(b.body.get());
     }
 }
 
@@ -665,7 +716,25 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     float best_fraction = 2.f;
     Vec3 best_normal{0.f};
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    // Objects the filter refuses whole (the caster's own colliders, other layers, triggers) are
+    // left out before Bullet intersects the ray with their shapes.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o) return true;
+        if (o->getUserIndex() == kColliderTag) {
+            const auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+            const Collider* c = e ? e->collider.Get() : nullptr;
+            return c && accept(c);
+        }
+        if (o->getUserIndex() == kBodyTag) {
+            const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+            if (!b) return true;
+            for (const ColliderEntry* e : b->children)
+                if (const Collider* c = e ? e->collider.Get() : nullptr; c && accept(c)) return true;
+            return false;
+        }
+        return true;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* e = ResolveEntry(r.m_collisionObject, index);
@@ -692,6 +761,134 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Exact ray tests for boxes and spheres, which Bullet would run through its general convex
+// cast (the largest share of the cost of a short ray). False when the shape is of another kind
+// or the ray starts inside it: Bullet answers those. Otherwise `hit` says whether the segment
+// from -> to meets the shape, at `fraction` of its length, with the world `normal` there.
+bool RayPrimitive(const btCollisionShape& shape, const btTransform& t, const btVector3& from, const btVector3& to,
+                  bool& hit, btScalar& fraction, btVector3& normal) {
+    hit = false;
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+        const btVector3 d = to - from, m = from - t.getOrigin();
+        const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+        if (c <= 0 || a <= 0) return false;
+        if (b > 0) return true;  // starts outside, heading away
+        const btScalar disc = b * b - a * c;
+        if (disc < 0) return true;
+        const btScalar f = (-b - std::sqrt(disc)) / a;
+        if (f > 1) return true;
+        hit = true;
+        fraction = std::max<btScalar>(f, 0);
+        normal = (from + d * fraction - t.getOrigin()).normalized();
+        return true;
+    }
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+        const btTransform inv = t.inverse();
+        const btVector3 a = inv * from, d = inv * to - a;
+        if (std::fabs(a.x()) <= h.x() && std::fabs(a.y()) <= h.y() && std::fabs(a.z()) <= h.z()) return false;
+        btScalar lo = 0, hi = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (a[i] < -h[i] || a[i] > h[i]) return true;
+                continue;
+            }
+            btScalar t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+            // Heading along +axis the ray enters through the -h face, and the other way round.
+            const btScalar s = d[i] > 0 ? -1 : 1;
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > lo) {
+                lo = t1;
+                axis = i;
+                side = s;
+            }
+            hi = std::min(hi, t2);
+            if (lo > hi) return true;
+        }
+        if (axis < 0) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = side;
+        hit = true;
+        fraction = lo;
+        normal = t.getBasis() * n;
+        return true;
+    }
+    return false;
+}
+
+// Walks the broadphase as Bullet's own ray test does, answering boxes and spheres (alone or as
+// parts of a body) exactly and everything else through Bullet.
+struct PrimitiveRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform from_t, to_t;
+    btCollisionWorld::RayResultCallback& result;
+
+    PrimitiveRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r)
+        : from(f), to(t), result(r) {
+        from_t.setIdentity();
+        from_t.setOrigin(from);
+        to_t.setIdentity();
+        to_t.setOrigin(to);
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o || !result.needsCollision(o->getBroadphaseHandle())) return true;
+        if (!Primitives(*o))
+            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        return true;
+    }
+
+    // False (nothing reported) when some shape of o needs Bullet's test.
+    bool Primitives(const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (!shape) return false;
+        bool hit = false;
+        btScalar f = 0;
+        btVector3 n;
+        if (!shape->isCompound()) {
+            if (!RayPrimitive(*shape, o.getWorldTransform(), from, to, hit, f, n)) return false;
+            if (hit && f < result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult r(&o, nullptr, n, f);
+                result.addSingleResult(r, true);
+            }
+            return true;
+        }
+        const auto& compound = static_cast<const btCompoundShape&>(*shape);
+        const int count = compound.getNumChildShapes();
+        if (count > 4) return false;
+        struct Found {
+            bool hit;
+            btScalar f;
+            btVector3 n;
+        } found[4];
+        for (int i = 0; i < count; ++i) {
+            const btTransform child = o.getWorldTransform() * compound.getChildTransform(i);
+            if (!RayPrimitive(*compound.getChildShape(i), child, from, to, found[i].hit, found[i].f, found[i].n))
+                return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!found[i].hit || found[i].f >= result.m_closestHitFraction) continue;
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = -1;
+            info.m_triangleIndex = i;
+            btCollisionWorld::LocalRayResult r(&o, &info, found[i].n, found[i].f);
+            result.addSingleResult(r, true);
+        }
+        return true;
+    }
+};
+
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -715,7 +912,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     cb.from = origin;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     Vec3 to = origin + dir * len;
-    impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    PrimitiveRay ray(ToBt(origin), ToBt(to), cb);
+    impl_->broadphase.rayTest(ray.from, ray.to, ray);
     if (!cb.best) return false;
     hit.collider = cb.best->collider;
     hit.distance = cb.best_fraction * len;
@@ -737,7 +935,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     cb.from = origin;
     cb.all = true;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * len), cb);
+    PrimitiveRay ray(ToBt(origin), ToBt(origin + dir * len), cb);
+    impl_->broadphase.rayTest(ray.from, ray.to, ray);
     for (auto& [e, fn] : cb.hits) {
         RaycastHit h;
         h.collider = e->collider;

@@ -81,6 +81,13 @@ public:
                                       const QueryFilter& filter = {});
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, const QueryFilter& filter = {});
 
+    // Bumped whenever what a query can hit may change other than by a dynamic body's motion in
+    // the simulation: a collider came, went, was reshaped or re-attached, or was moved by code
+    // (a static or kinematic collider, a teleported body, an animated part). A caller that
+    // casts the same query again while this and its own placement are unchanged gets the same
+    // answer unless a simulated body entered the query's reach (which then touches it).
+    uint64_t SceneryStamp() const { return scenery_stamp_; }
+
     // Every registered collider (for navigation builds and tools).
     std::vector<Collider*> Colliders() const;
 
@@ -136,6 +143,7 @@ private:
     uint64_t register_count_ = 0;
     uint64_t step_count_ = 0;
     uint64_t synced_stamp_ = ~0ull;
+    uint64_t scenery_stamp_ = 1;
     std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
     bool record_changes_ = false;
     std::vector<ColliderChange> changes_;

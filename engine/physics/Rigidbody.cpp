@@ -22,6 +22,13 @@ static btRigidBody* BuiltBody(BodyEntry* e) {
     return e ? e->body.get() : nullptr;
 }
 
+namespace {
+// A sleeping body is woken by what would move it.
+void Wake(const Rigidbody& rb, btRigidBody& b) {
+    if (rb.can_sleep && !b.isActive()) b.activate(true);
+}
+}  // namespace
+
 Vec3 Rigidbody::Velocity() const {
     if (btRigidBody* b = BuiltBody(entry_)) return ToVec3(b->getLinearVelocity());
     return velocity_;
@@ -30,7 +37,16 @@ Vec3 Rigidbody::Velocity() const {
 void Rigidbody::SetVelocity(const Vec3& v) {
     velocity_ = v;
     if (btRigidBody* b = BuiltBody(entry_)) {
-        if (!is_kinematic) b->setLinearVelocity(ToBt(v));
+        if (is_kinematic) return;
+        if (can_sleep) {
+            // Rest speed lets a sleeping body sleep on; more wakes it and keeps it awake.
+            if (glm::length(v) >= kRestSpeed) {
+                b->activate(true);
+            } else if (!b->isActive()) {
+                return;
+            }
+        }
+        b->setLinearVelocity(ToBt(v));
     }
 }
 
@@ -43,12 +59,16 @@ Vec3 Rigidbody::AngularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vec3& degrees_per_second) {
     angular_velocity_ = degrees_per_second * Math::kDeg2Rad;
     if (btRigidBody* b = BuiltBody(entry_))
-        if (!is_kinematic) b->setAngularVelocity(ToBt(angular_velocity_));
+        if (!is_kinematic) {
+            if (angular_velocity_ != Vec3(0.f)) Wake(*this, *b);
+            b->setAngularVelocity(ToBt(angular_velocity_));
+        }
 }
 
 void Rigidbody::AddImpulse(const Vec3& impulse) {
     if (is_kinematic) return;
     if (btRigidBody* b = BuiltBody(entry_)) {
+        if (impulse != Vec3(0.f)) Wake(*this, *b);
         b->applyCentralImpulse(ToBt(impulse));
         velocity_ = ToVec3(b->getLinearVelocity());
     } else if (mass > 0.f) {
@@ -75,7 +95,10 @@ void Rigidbody::MoveRotation(const Quat& rotation) {
         return;
     }
     btTransform t = b->getWorldTransform();
-    t.setRotation(ToBt(glm::normalize(rotation)));
+    const btQuaternion next = ToBt(glm::normalize(rotation));
+    // A turn too small to see leaves a sleeping body asleep.
+    if (t.getRotation().angleShortestPath(next) > 1e-4f) Wake(*this, *b);
+    t.setRotation(next);
     b->setWorldTransform(t);
     b->setInterpolationWorldTransform(t);
 }
@@ -87,6 +110,7 @@ void Rigidbody::MovePosition(const Vec3& position) {
         return;
     }
     btTransform t = b->getWorldTransform();
+    Wake(*this, *b);
     t.setOrigin(ToBt(position));
     b->setWorldTransform(t);
     b->setInterpolationWorldTransform(t);

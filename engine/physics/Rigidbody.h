@@ -35,6 +35,12 @@ public:
     bool lock_rotation_z = false;
     float linear_damping = 0.f;
     float angular_damping = 0.05f;
+    // A body that may sleep: once it has stood still for a while the simulation skips it (and
+    // its contacts with the static world) until something pushes it, or a velocity above rest
+    // speed is set or a turn is asked for. Set before the body joins the world, or Refresh().
+    bool can_sleep = false;
+    // Slower than this (units per second) counts as standing still.
+    static constexpr float kRestSpeed = 0.05f;
 
     Vec3 Velocity() const;
     // The velocity of the coming physics step; code that steers a body sets it every step.

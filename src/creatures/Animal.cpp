@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/TheAudio.h"
@@ -48,6 +49,11 @@ void Animal::OnCreate() {
     wander_target = pos;
     facing = GetTransform().Forward();
     avoid_side = Random::Value() < 0.5f ? 1.f : -1.f;
+    // Standing still on the ground, the body sleeps: its steering wakes it when it moves off.
+    if (Rigidbody* body = rigid.Get(); body && !body->can_sleep) {
+        body->can_sleep = true;
+        body->Refresh();
+    }
 }
 
 void Animal::Start() {
@@ -441,9 +447,20 @@ void Animal::DetectGrounded() {
     const float length = e.y + ground_detect_dist;
     const Vec3 origins[5] = {o, o - Math::kRight * r, o + Math::kRight * r, o + Math::kForward * r,
                              o - Math::kForward * r};
+    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    physics.Sync();
+    GroundMemo& m = ground_memo_;
+    const uint64_t placement = c->GetTransform().ChangeStamp();
+    if (m.valid && m.world == &physics && m.placement == placement && m.scenery == physics.SceneryStamp() &&
+        m.layer == ground_layer && m.reach == length) {
+        // Not moved, over unchanged scenery: the same ground (a body reaching under the rays
+        // would have pushed the animal).
+        is_grounded = m.grounded;
+        if (is_grounded) grounded_dist = m.dist;
+        return;
+    }
     // The animal's own colliders are never its ground.
     const QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
-    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
     Vec3 sum = pos;
     RaycastHit hit;
     for (const Vec3& origin : origins) {
@@ -455,6 +472,7 @@ void Animal::DetectGrounded() {
         }
     }
     if (is_grounded) grounded_dist = sum.y / 6.f - pos.y;
+    m = GroundMemo{true, &physics, placement, physics.SceneryStamp(), ground_layer, length, is_grounded, grounded_dist};
 }
 
 bool Animal::FrontRay(Vec3& origin, Vec3& dir, float& reach) const {
@@ -492,11 +510,36 @@ void Animal::DetectFronted() {
 
 void Animal::CalculateNavmesh() {
     if (!use_navmesh || calculating_path) return;
+    const Vec3 from = GetTransform().Position();
+    NavMesh* mesh = NavMeshTool::CurrentMesh();
+    PathMemo& m = path_memo_;
+    if (m.valid && mesh && m.mesh == mesh && m.revision == mesh->Revision() && m.from == from &&
+        m.to == move_target) {
+        // The same question of the same mesh: its answer, as the search would give it.
+        follow_path = m.success;
+        nav_paths = m.path;
+        path_index = 0;
+        path_destination = move_target;
+        return;
+    }
     calculating_path = true;
     path_index = 0;
+    m.valid = false;
+    const Vec3 to = move_target;
     // The search answers before it returns, so `this` is still there for the callback.
-    NavMeshTool::CalculatePath(GetTransform().Position(), move_target, 1,
-                               [this](const NavMeshToolPath& path) { FinishCalculateNavmesh(path); });
+    NavMeshTool::CalculatePath(from, to, 1, [this](const NavMeshToolPath& path) {
+        path_memo_.success = path.success;
+        path_memo_.path = path.path;
+        FinishCalculateNavmesh(path);
+    });
+    // Read after the search, which may have built the mesh first.
+    if (mesh && mesh == NavMeshTool::CurrentMesh()) {
+        m.valid = true;
+        m.mesh = mesh;
+        m.revision = mesh->Revision();
+        m.from = from;
+        m.to = to;
+    }
     path_destination = move_target;
 }
 

@@ -204,6 +204,32 @@ private:
     void UpdateAvoidance(float dt);
     // The ray origin and direction of a front ray; false when the animal has no heading.
     bool FrontRay(Vec3& origin, Vec3& dir, float& reach) const;
+
+    // The last path answer and what it was asked for: an animal standing at its target asks
+    // the same question every physics step, and the mesh's answer holds until it changes.
+    struct PathMemo {
+        bool valid = false;
+        const void* mesh = nullptr;
+        uint64_t revision = 0;
+        Vec3 from{0.f};
+        Vec3 to{0.f};
+        bool success = false;
+        std::vector<Vec3> path;
+    };
+    PathMemo path_memo_;
+    // The ground rays' answer and what it was cast for: an animal that has not moved, over
+    // scenery that has not changed, finds the same ground.
+    struct GroundMemo {
+        bool valid = false;
+        const void* world = nullptr;
+        uint64_t placement = 0;
+        uint64_t scenery = 0;
+        LayerMask layer = kAllLayers;
+        float reach = 0.f;
+        bool grounded = false;
+        float dist = 0.f;
+    };
+    GroundMemo ground_memo_;
 };
 
 }  // namespace Tarnwick

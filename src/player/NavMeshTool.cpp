@@ -20,8 +20,7 @@ struct Buffers {
 };
 
 void Search(NavMeshToolPath& request, NavPath& result) {
-    Engine* engine = Engine::Current();
-    NavMesh* nav = engine ? engine->CurrentScene().FindSystem<NavMesh>() : nullptr;
+    NavMesh* nav = NavMeshTool::CurrentMesh();
     const bool found = nav && nav->CalculatePath(request.from, request.to, request.layerMask, result);
     // Partial and invalid paths count as failures; their corners are kept all the same.
     request.success = found && result.status == NavPathStatus::Complete;
@@ -31,6 +30,11 @@ void Search(NavMeshToolPath& request, NavPath& result) {
 }
 
 }  // namespace
+
+NavMesh* NavMeshTool::CurrentMesh() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->CurrentScene().FindSystem<NavMesh>() : nullptr;
+}
 
 void NavMeshTool::CalculatePath(const Vec3& from, const Vec3& to, int layerMask,
                                 const std::function<void(const NavMeshToolPath&)>& callback) {

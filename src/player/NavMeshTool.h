@@ -6,6 +6,8 @@
 
 namespace Tarnwick {
 
+class NavMesh;
+
 // One path request and its result.
 struct NavMeshToolPath {
     Vec3 from{0.f};
@@ -21,6 +23,8 @@ struct NavMeshToolPath {
 // valid during the callback: copy what is kept.
 class NavMeshTool {
 public:
+    // The mesh the searches run on: the current scene's, or none.
+    static NavMesh* CurrentMesh();
     static void CalculatePath(const Vec3& from, const Vec3& to, int layerMask,
                               const std::function<void(const NavMeshToolPath&)>& callback);
     // Requests are answered before CalculatePath returns, so none is ever waiting: nothing to do.

@@ -432,6 +432,61 @@ TEST_F(Animals, a_navmesh_animal_walks_around_a_wall_to_its_ordered_point) {
     EXPECT_LT(Math::FlatDistance(Pos(a), {0, 0, -6}), 0.3f);
 }
 
+TEST_F(Animals, a_resting_animal_falls_once_the_ground_under_it_goes_or_moves) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> change;
+    };
+    const Case cases[] = {
+        {"taken away", [this](SceneObject& ledge) { GetScene().DestroyNow(&ledge); }},
+        {"moved away", [](SceneObject& ledge) { ledge.GetTransform().Translate({0, 0, 8}); }},
+    };
+    MakePlayer({0, 0, 10});
+    float x = -20.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 10.f;
+        SceneObject* ledge = GetScene().CreateObject("Ledge");
+        ledge->SetLayer(9);
+        ledge->GetTransform().SetPosition({x, 1.5f, 0});
+        auto* box = ledge->AddComponent<BoxCollider>();
+        box->size = {2, 1, 2};
+        box->Refresh();
+        Animal* a = MakeAnimal("Rabbit", {x, 2, 0});
+        a->behavior = AnimalBehavior::None;  // it stands where it was placed
+        Seconds(4.f);
+        ASSERT_TRUE(a->is_grounded);
+        ASSERT_NEAR(Pos(a).y, 2.f, 0.05f);
+        c.change(*ledge);
+        Seconds(1.5f);
+        EXPECT_LT(Pos(a).y, 0.3f) << "down on the floor";
+        EXPECT_TRUE(a->is_grounded);
+    }
+}
+
+TEST_F(Animals, a_navmesh_animal_at_rest_gets_the_answer_of_the_mesh_as_it_is_now) {
+    SceneObject* nav = GetScene().CreateObject("Nav");
+    nav->AddComponent<NavMeshSettings>()->build.agent_radius = 0.4f;
+    MakePlayer({0, 0, 10});
+    Steps(1);
+    Animal* a = MakeAnimal("Rabbit", {0, 0, 0});
+    a->use_navmesh = true;
+    a->behavior = AnimalBehavior::None;
+    Steps(5);
+    // Standing at its target it asks every step for the way from where it is to where it is.
+    ASSERT_TRUE(a->follow_path);
+    ASSERT_FALSE(a->nav_paths.empty());
+    EXPECT_LT(Math::FlatDistance(a->nav_paths[0], Pos(a)), 0.05f);
+    // The ground under it leaves the mesh: the nearest point of the mesh is now off to a side.
+    NavMesh& mesh = GetScene().GetSystem<NavMesh>();
+    ASSERT_NE(mesh.AddBoxObstacle(Bounds{{-1.2f, -1, -1.2f}, {1.2f, 2, 1.2f}}), 0u);
+    ASSERT_TRUE(mesh.Update());
+    a->nav_paths.clear();
+    Steps(1);
+    ASSERT_FALSE(a->nav_paths.empty());
+    EXPECT_GT(Math::FlatDistance(a->nav_paths[0], {0, 0, 0}), 1.f);
+}
+
 bool Logged(const Animator& a, const std::string& line) {
     const auto& log = a.Log();
     return std::find(log.begin(), log.end(), line) != log.end();

@@ -284,6 +284,31 @@ TEST_F(AnimatorTest, a_cross_fade_blends_the_two_poses_over_its_duration) {
     EXPECT_FLOAT_EQ(ArmPosition().z, 4.f);
 }
 
+TEST_F(AnimatorTest, a_held_pose_leaves_the_model_unchanged_and_a_moving_one_marks_it_each_frame) {
+    SceneObject* tip = body->GetScene().CreateObject("Tip", arm);
+    const Transform& at = arm->GetTransform();
+    const Transform& tt = tip->GetTransform();
+    // Walk holds the arm still once its fade is over.
+    animator->SetBool("Move", true);
+    world->Seconds(0.6f);
+    ASSERT_FALSE(animator->IsInTransition());
+    const uint64_t held = at.ChangeStamp(), tip_held = tt.ChangeStamp();
+    world->Frames(5);
+    EXPECT_EQ(at.ChangeStamp(), held);
+    EXPECT_EQ(tt.ChangeStamp(), tip_held);
+    EXPECT_FLOAT_EQ(tt.Position().z, 4.f) << "the tip follows the arm";
+    // Idle moves it: every frame the arm and what hangs below it are marked, and world
+    // placements read right.
+    animator->SetBool("Move", false);
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t arm_before = at.ChangeStamp(), tip_before = tt.ChangeStamp();
+        world->Frames(1);
+        EXPECT_NE(at.ChangeStamp(), arm_before);
+        EXPECT_NE(tt.ChangeStamp(), tip_before);
+        EXPECT_FLOAT_EQ(tt.Position().y, at.LocalPosition().y);
+    }
+}
+
 TEST_F(AnimatorTest, play_jumps_to_a_state_and_time_and_poses_at_once) {
     ASSERT_TRUE(animator->Play("Idle", 0.25f));
     EXPECT_NEAR(ArmPosition().y, 0.25f, 1e-5f);

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Scene.h"
+#include "support/TestWorld.h"
+
+namespace Tarnwick {
+namespace {
+
+// Root / Arm / Hand / Finger, and Root / Leg: a small model an animator poses.
+struct TransformTree : ::testing::Test {
+    TestWorld world;
+    SceneObject* root = nullptr;
+    SceneObject* arm = nullptr;
+    SceneObject* hand = nullptr;
+    SceneObject* finger = nullptr;
+    SceneObject* leg = nullptr;
+
+    void SetUp() override {
+        Scene& scene = world.GetEngine().NewEmptyScene("Test");
+        root = scene.CreateObject("Root");
+        arm = scene.CreateObject("Arm", root);
+        hand = scene.CreateObject("Hand", arm);
+        finger = scene.CreateObject("Finger", hand);
+        leg = scene.CreateObject("Leg", root);
+        for (SceneObject* o : All()) o->GetTransform().SetLocalPosition({0.f, 1.f, 0.f});
+    }
+    std::vector<SceneObject*> All() const { return {root, arm, hand, finger, leg}; }
+
+    // The world matrix from the local placements alone, without any cache.
+    static Mat4 Expected(const Transform& t) {
+        Mat4 local = glm::translate(Mat4(1.f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+                     glm::scale(Mat4(1.f), t.LocalScale());
+        return t.Parent() ? Expected(*t.Parent()) * local : local;
+    }
+    void ExpectWorldRight(const std::string& when) {
+        for (SceneObject* o : All()) {
+            const Mat4 got = o->GetTransform().LocalToWorld();
+            const Mat4 want = Expected(o->GetTransform());
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    ASSERT_NEAR(got[c][r], want[c][r], 1e-5f) << o->Name() << " " << when;
+        }
+    }
+};
+
+TEST_F(TransformTree, changes_made_in_a_batch_leave_every_world_placement_right) {
+    const Quat turn = Math::AngleAxis(30.f, Math::kUp);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"parent then child",
+         [&] {
+             arm->GetTransform().SetLocalRotation(turn);
+             hand->GetTransform().SetLocalPosition({1, 0, 0});
+         }},
+        {"child then parent",
+         [&] {
+             finger->GetTransform().SetLocalPosition({0, 0, 2});
+             arm->GetTransform().SetLocalPosition({3, 0, 0});
+         }},
+        {"a child read between two changes",
+         [&] {
+             hand->GetTransform().SetLocalPosition({0, 2, 0});
+             (void)finger->GetTransform().Position();  // cleans the finger and everything above it
+             root->GetTransform().SetLocalRotation(turn);
+         }},
+        {"the same part twice with a read between",
+         [&] {
+             arm->GetTransform().SetLocalPosition({0, 0, 1});
+             (void)hand->GetTransform().Position();
+             arm->GetTransform().SetLocalRotation(turn * turn);
+             (void)leg->GetTransform().Position();
+             arm->GetTransform().SetLocalScale({2, 2, 2});
+         }},
+        {"a part moved under another",
+         [&] {
+             leg->GetTransform().SetLocalPosition({1, 1, 1});
+             hand->GetTransform().SetParent(&leg->GetTransform(), false);
+             leg->GetTransform().SetLocalRotation(turn);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWorldRight("before");
+        {
+            Transform::ChangeBatch batch;
+            c.change();
+            ExpectWorldRight("inside the batch");
+            root->GetTransform().SetLocalPosition(root->GetTransform().LocalPosition() + Vec3(0.5f, 0, 0));
+        }
+        ExpectWorldRight("after the batch");
+        // Outside a batch marking is as always.
+        hand->GetTransform().SetLocalRotation(turn);
+        ExpectWorldRight("after a change outside");
+    }
+}
+
+TEST_F(TransformTree, every_transform_under_a_change_in_a_batch_gets_a_new_stamp_once) {
+    std::vector<uint64_t> before;
+    for (SceneObject* o : All()) before.push_back(o->GetTransform().ChangeStamp());
+    const uint64_t global = Transform::GlobalChangeStamp();
+    {
+        Transform::ChangeBatch batch;
+        hand->GetTransform().SetLocalPosition({2, 0, 0});
+        hand->GetTransform().SetLocalRotation(Math::AngleAxis(10.f, Math::kUp));
+        arm->GetTransform().SetLocalPosition({0, 0, 2});
+    }
+    const std::vector<SceneObject*> all = All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const bool under_arm = all[i] == arm || all[i] == hand || all[i] == finger;
+        EXPECT_EQ(all[i]->GetTransform().ChangeStamp() != before[i], under_arm) << all[i]->Name();
+    }
+    EXPECT_GT(Transform::GlobalChangeStamp(), global);
+    // Each of arm, hand and finger was stamped once: the second change of the hand and the
+    // arm's walk over it skipped what was marked already.
+    EXPECT_EQ(Transform::GlobalChangeStamp() - global, 3u);
+}
+
+}  // namespace
+}  // namespace Tarnwick
