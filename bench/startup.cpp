@@ -26,6 +26,17 @@ double RunMs(const std::string& command) {
     return ms;
 }
 
+// The 1-minute load average, printed beside the figures: wall times of whole processes follow
+// how busy the machine is.
+std::string LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "unknown";
+    char text[32] = "";
+    const bool read = std::fscanf(f, "%31s", text) == 1;
+    std::fclose(f);
+    return read ? text : "unknown";
+}
+
 }  // namespace
 
 int main() {
@@ -51,6 +62,7 @@ int main() {
         {"start-up to the first frame, rendered offscreen, cold", &rendered, true, "reference", 0},
         {"start-up to the first frame, rendered offscreen, warm", &rendered, false, "reference", 0},
     };
+    std::printf("machine load (1-minute average) %s\n", LoadAverage().c_str());
     bool all_ran = true;
     for (const Case& c : cases) {
         g_failed = false;

@@ -12,10 +12,13 @@ find_library(DETOUR_TILE_CACHE_LIBRARY DetourTileCache REQUIRED)
 target_include_directories(engine PUBLIC ${RECAST_INCLUDE_DIR}/recastnavigation)
 target_link_libraries(engine PUBLIC ${DETOUR_TILE_CACHE_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
-# Window, input and audio device.
+# Window, input and audio device. Only SDL's headers are used at build time: the libraries are
+# loaded when a window or the sound device opens (engine/platform/SdlLibrary), so that a
+# headless start loads neither them nor the sixty libraries they bring.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
-target_link_libraries(engine PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
+set_target_properties(PkgConfig::SDL2 PkgConfig::SDL2_MIXER PROPERTIES INTERFACE_LINK_LIBRARIES "")
+target_link_libraries(engine PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_MIXER ${CMAKE_DL_LIBS})
 
 # OpenGL entry points (3.3 core on desktop; the shaders also compile as GLSL ES 3.00).
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)

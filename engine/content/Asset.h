@@ -27,6 +27,9 @@ public:
     virtual void Read(const JsonValue& root, ReadContext& ctx);
     // After every asset of the content folder has been read: check and derive. Default: nothing.
     virtual void OnLoaded(ReadContext& ctx) {}
+    // Work that loading put off until first use (decoding a picture), done now, reporting what
+    // fails to ctx. Default: nothing.
+    virtual void LoadDeferred(ReadContext& ctx) {}
 
 private:
     friend class ContentStore;

@@ -1,7 +1,9 @@
 #include "engine/content/ContentStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "engine/content/Fields.h"
 
@@ -9,9 +11,29 @@ namespace Tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
-std::map<std::string, ContentStore::FileLoader>& FileLoaders() {
-    static std::map<std::string, ContentStore::FileLoader> loaders;
+using LoaderMap = std::map<std::string, ContentStore::FileLoader>;
+LoaderMap& FileLoaders() {
+    static LoaderMap loaders;
     return loaders;
+}
+
+// Runs work(0) to work(count - 1), on a few threads when there is enough to share.
+void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work) {
+    constexpr size_t kPerThread = 24;  // below this a thread costs more than it saves
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({4, cores, count / kPerThread});
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (auto& h : helpers) h.join();
 }
 
 std::vector<std::function<void(const ContentStore&)>>& UnloadHandlers() {
@@ -71,7 +93,37 @@ bool ContentStore::LoadAll() {
     }
     // Content paths sort as plain strings, so that the load order is the same from a folder
     // and from a pack.
-    const std::vector<std::string> files = files_->List();
+    const std::vector<FileSource::Entry> files = files_->ListEntries();
+
+    // The bytes of every file read by a loader, and the JSON documents parsed; the parses are
+    // independent of each other and run on a few threads. Everything else below runs in file
+    // order, so that assets and messages come out the same as from one thread.
+    struct FileRead {
+        std::string id, ext, file, text, error;
+        LoaderMap::const_iterator loader;
+        bool read = false;
+        JsonParseResult parsed;
+    };
+    std::vector<FileRead> reads(files.size());
+    std::vector<size_t> json_files;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& rel = files[i].path;
+        FileRead& r = reads[i];
+        r.file = files_->Describe(files[i]);
+        const size_t name_at = rel.rfind('/') + 1;  // npos + 1 is 0
+        const size_t dot = rel.rfind('.');
+        r.ext = dot != std::string::npos && dot > name_at ? rel.substr(dot) : "";
+        r.id = rel.substr(0, rel.size() - r.ext.size());
+        r.loader = FileLoaders().find(r.ext);
+        if (r.ext != ".json" && r.loader == FileLoaders().end()) continue;  // read by whoever uses it
+        r.read = files_->Read(files[i], r.text, r.error);
+        if (r.read && r.ext == ".json") json_files.push_back(i);
+    }
+    ForEachOnThreads(json_files.size(), [&](size_t k) {
+        FileRead& r = reads[json_files[k]];
+        r.parsed = ParseJson(r.text);
+        std::string().swap(r.text);
+    });
 
     struct Pending {
         Asset* asset;
@@ -80,37 +132,34 @@ bool ContentStore::LoadAll() {
     std::vector<Pending> pending;
 
     // Pass 1: make every asset, so that references between them resolve regardless of order.
-    for (const std::string& rel : files) {
-        const std::string file = files_->Describe(rel);
-        const size_t name_at = rel.rfind('/') + 1;  // npos + 1 is 0
-        const size_t dot = rel.rfind('.');
-        const std::string ext = dot != std::string::npos && dot > name_at ? rel.substr(dot) : "";
-        const std::string id = rel.substr(0, rel.size() - ext.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileRead& r = reads[i];
+        const std::string& rel = files[i].path;
+        const std::string& file = r.file;
+        const std::string& id = r.id;
         ReadContext ctx;
         ctx.file = file;
         ctx.errors = &errors_;
         ctx.store = this;
-        auto loader = FileLoaders().find(ext);
-        if (ext != ".json" && loader == FileLoaders().end()) {
+        if (r.ext != ".json" && r.loader == FileLoaders().end()) {
             // Kinds without a loader are found by id; their bytes are read by whoever uses them.
             auto asset = std::make_unique<FileAsset>();
             asset->content_path_ = rel;
             if (Asset* a = Add(std::move(asset), id, file)) a->loaded_ = true;
             continue;
         }
-        std::string text, read_error;
-        if (!files_->Read(rel, text, read_error)) {
-            errors_.push_back(file + ":0: " + read_error);
+        if (!r.read) {
+            errors_.push_back(file + ":0: " + r.error);
             continue;
         }
-        if (ext != ".json") {
-            std::unique_ptr<Asset> asset = loader->second(rel, std::move(text), ctx);
+        if (r.ext != ".json") {
+            std::unique_ptr<Asset> asset = r.loader->second(rel, std::move(r.text), ctx);
             if (asset) {
                 if (Asset* a = Add(std::move(asset), id, file)) a->loaded_ = ctx.error_count == 0;
             }
             continue;
         }
-        JsonParseResult parsed = ParseJson(text);
+        JsonParseResult& parsed = r.parsed;
         if (!parsed.value) {
             errors_.push_back(file + ":" + std::to_string(parsed.line) + ": " + parsed.error);
             continue;
@@ -153,6 +202,18 @@ bool ContentStore::LoadAll() {
         ctx.store = this;
         pending[i].asset->OnLoaded(ctx);
         pending[i].asset->loaded_ = error_counts[i] + ctx.error_count == 0;
+    }
+    return errors_.empty();
+}
+
+bool ContentStore::LoadDeferred() {
+    for (auto& asset : assets_) {
+        ReadContext ctx;
+        ctx.file = asset->SourceFile();
+        ctx.errors = &errors_;
+        ctx.store = this;
+        asset->LoadDeferred(ctx);
+        if (ctx.error_count) asset->loaded_ = false;
     }
     return errors_.empty();
 }

@@ -31,6 +31,9 @@ public:
 
     // Reads every file under the root. Returns true when there was no error.
     bool LoadAll();
+    // Does the work that loading put off until first use (decoding pictures) for every asset,
+    // so that a content check sees every error. Returns true when there was no error at all.
+    bool LoadDeferred();
     const std::vector<std::string>& Errors() const { return errors_; }
     void AddError(std::string message) { errors_.push_back(std::move(message)); }
     // The file layer this store reads from; loaders read the files a file names through it.

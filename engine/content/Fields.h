@@ -1,4 +1,5 @@
 #pragma once
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -268,13 +269,19 @@ struct FieldCodec<std::vector<T>> {
             return ctx.Error(v, std::string("expected an array, found ") + JsonValue::KindName(v.kind));
         std::vector<T> result;
         result.reserve(v.items.size());
-        std::string field = ctx.field;
+        // The path grows in place, as in ReadObject: no new string per item.
+        const size_t outer = ctx.field.size();
         for (size_t i = 0; i < v.items.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
+            ctx.field.resize(outer);
+            char index[24];
+            index[0] = '[';
+            char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
+            *end++ = ']';
+            ctx.field.append(index, end);
             result.emplace_back();
             FieldCodec<T>::Read(v.items[i], result.back(), ctx);
         }
-        ctx.field = field;
+        ctx.field.resize(outer);
         out = std::move(result);
     }
     static nlohmann::json Write(const std::vector<T>& v) {

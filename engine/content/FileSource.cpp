@@ -407,14 +407,26 @@ PHYSFS_EnumerateCallbackResult Collect(void* data, const char* origdir, const ch
 }
 }  // namespace
 
+std::vector<FileSource::Entry> FileSource::ListEntries() const {
+    std::vector<Entry> out;
+    for (size_t i = 0; i < mounts_.size(); ++i) {
+        std::vector<std::string> paths;
+        Walk walk{mounts_[i]->point, &paths};
+        PHYSFS_enumerate(mounts_[i]->point.c_str(), Collect, &walk);
+        for (auto& p : paths) out.push_back({std::move(p), i});
+    }
+    // By path, the topmost mount first; that one is kept.
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        return a.path != b.path ? a.path < b.path : a.mount > b.mount;
+    });
+    out.erase(std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.path == b.path; }),
+              out.end());
+    return out;
+}
+
 std::vector<std::string> FileSource::List() const {
     std::vector<std::string> out;
-    for (auto& m : mounts_) {
-        Walk walk{m->point, &out};
-        PHYSFS_enumerate(m->point.c_str(), Collect, &walk);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (Entry& e : ListEntries()) out.push_back(std::move(e.path));
     return out;
 }
 
@@ -432,7 +444,14 @@ bool FileSource::Exists(std::string_view path) const {
 }
 
 bool FileSource::Read(std::string_view path, std::string& out, std::string& error) const {
-    const Mount_* m = Owner(path);
+    return ReadFrom(Owner(path), path, out, error);
+}
+
+bool FileSource::Read(const Entry& entry, std::string& out, std::string& error) const {
+    return ReadFrom(entry.mount < mounts_.size() ? mounts_[entry.mount].get() : nullptr, entry.path, out, error);
+}
+
+bool FileSource::ReadFrom(const Mount_* m, std::string_view path, std::string& out, std::string& error) const {
     if (!m) {
         error = "no such file in the content";
         return false;
@@ -465,6 +484,16 @@ bool FileSource::Read(std::string_view path, std::string& out, std::string& erro
 std::string FileSource::Describe(std::string_view path) const {
     const Mount_* m = Owner(path);
     if (!m && !mounts_.empty()) m = mounts_.back().get();
+    return DescribeIn(m, path);
+}
+
+std::string FileSource::Describe(const Entry& entry) const {
+    return DescribeIn(entry.mount < mounts_.size() ? mounts_[entry.mount].get()
+                                                    : (mounts_.empty() ? nullptr : mounts_.back().get()),
+                      entry.path);
+}
+
+std::string FileSource::DescribeIn(const Mount_* m, std::string_view path) {
     if (!m) return std::string(path);
     std::string base = m->shown;
     if (!base.empty() && base.back() != '/') base += '/';

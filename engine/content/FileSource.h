@@ -38,12 +38,23 @@ public:
 
     // Every file path once, sorted; names starting with '.' are left out.
     std::vector<std::string> List() const;
+    // A file of a listing and the topmost mount that had it, so that reading it looks for it
+    // no more.
+    struct Entry {
+        std::string path;
+        size_t mount = 0;
+    };
+    // The listing of List() with each file's mount.
+    std::vector<Entry> ListEntries() const;
     bool Exists(std::string_view path) const;
     // The bytes of a file of the topmost mount that has it; false with a message when there is
     // none, it is larger than the cap or cannot be read.
     bool Read(std::string_view path, std::string& out, std::string& error) const;
+    // The same for a file of ListEntries() (made by this source).
+    bool Read(const Entry& entry, std::string& out, std::string& error) const;
     // Where a file is read from, for messages: "content/Items/wood.json", "pack.zip/Items/wood.json".
     std::string Describe(std::string_view path) const;
+    std::string Describe(const Entry& entry) const;
     // Changes whenever a file of a folder mount, or a pack file, is added, removed or rewritten.
     uint64_t ChangeStamp() const;
 
@@ -64,6 +75,8 @@ private:
     struct Mount_;
     bool AddMount(std::unique_ptr<Mount_> mount, std::string& error);
     const Mount_* Owner(std::string_view path) const;
+    bool ReadFrom(const Mount_* mount, std::string_view path, std::string& out, std::string& error) const;
+    static std::string DescribeIn(const Mount_* mount, std::string_view path);
 
     Limits limits_;
     std::vector<std::unique_ptr<Mount_>> mounts_;

@@ -164,10 +164,17 @@ private:
             if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
             if (!digits()) return Fail("invalid number");
         }
-        std::string text(s_.substr(start, pos_ - start));
         v.kind = JsonValue::Kind::Number;
-        v.number = std::strtod(text.c_str(), nullptr);
         v.is_integer = integer;
+        // Correctly rounded, like strtod, without a copy; strtod only for what overflows or
+        // underflows, whose results (infinity, zero or a subnormal) from_chars does not give.
+        const char* first = s_.data() + start;
+        const char* last = s_.data() + pos_;
+        auto [end, ec] = std::from_chars(first, last, v.number);
+        if (ec != std::errc() || end != last) {
+            std::string text(first, last);
+            v.number = std::strtod(text.c_str(), nullptr);
+        }
         return true;
     }
 
@@ -192,6 +199,11 @@ private:
     bool ParseString(std::string& out) {
         ++pos_;  // opening quote
         while (true) {
+            // A run of plain characters at once.
+            size_t run = pos_;
+            while (run < s_.size() && s_[run] != '"' && s_[run] != '\\' && s_[run] != '\n') ++run;
+            out.append(s_.data() + pos_, run - pos_);
+            pos_ = run;
             if (pos_ >= s_.size()) return Fail("unterminated string");
             char c = s_[pos_++];
             if (c == '"') return true;

@@ -7,6 +7,7 @@
 #include <stb_image.h>
 
 #include "engine/content/Fields.h"
+#include "engine/core/Log.h"
 
 namespace Tarnwick {
 namespace {
@@ -14,6 +15,11 @@ std::atomic<uint64_t> g_versions{0};
 }
 
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
+    {
+        std::lock_guard lock(decode_mutex_);
+        pending_ = false;
+        encoded_.clear();
+    }
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
         width = height = 0;
         rgba.clear();
@@ -31,20 +37,42 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 }
 
 namespace {
-// Whether every chunk's declared length fits in the file. The decoder grows its buffer to a
-// declared data length before finding the bytes missing, so a 72-byte file could ask for 2 GiB.
-bool PngChunksFit(const uint8_t* bytes, size_t size) {
+struct PngChunks {
+    bool fit = true;        // every chunk's declared length fits in the file
+    bool has_data = false;  // an image data chunk
+    bool has_end = false;   // the end chunk
+};
+
+// Walks the chunks of PNG bytes. The decoder grows its buffer to a declared data length before
+// finding the bytes missing, so a 72-byte file could ask for 2 GiB.
+PngChunks WalkPngChunks(const uint8_t* bytes, size_t size) {
+    PngChunks out;
     size_t at = 8;
     while (at < size) {
-        if (size - at < 12) return false;  // length, type and checksum
+        if (size - at < 12) {  // length, type and checksum
+            out.fit = false;
+            return out;
+        }
         const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
                                 (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
-        if (length > size - at - 12) return false;
+        if (length > size - at - 12) {
+            out.fit = false;
+            return out;
+        }
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) out.has_data = true;
         const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
         at += 12 + size_t(length);
-        if (end) return true;
+        if (end) {
+            out.has_end = true;
+            return out;
+        }
     }
-    return true;  // no end chunk: the decoder judges that
+    return out;  // no end chunk: an eager decode lets the decoder judge that
+}
+
+bool IsPng(const uint8_t* bytes, size_t size) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(bytes, kPng, 8) == 0;
 }
 }  // namespace
 
@@ -55,14 +83,13 @@ bool Texture::Inspect(const uint8_t* bytes, size_t size, int max_side, int& widt
         error = "empty or too large image";
         return false;
     }
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const bool png = size >= 8 && std::memcmp(bytes, kPng, 8) == 0;
+    const bool png = IsPng(bytes, size);
     const bool jpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
     if (!png && !jpeg) {
         error = "not a PNG or JPEG picture";
         return false;
     }
-    if (png && !PngChunksFit(bytes, size)) {
+    if (png && !WalkPngChunks(bytes, size).fit) {
         error = "damaged PNG picture: a chunk runs past the end of the file";
         return false;
     }
@@ -110,10 +137,88 @@ bool Texture::Decode(const uint8_t* bytes, size_t size, std::string& error) {
     return true;
 }
 
+bool Texture::DecodeLater(std::string bytes, std::string& error) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // JPEG has no structure to check short of decoding it: it is decoded at once.
+    if (!IsPng(data, bytes.size())) return Decode(data, bytes.size(), error);
+    int w = 0, h = 0;
+    if (!Inspect(data, bytes.size(), 16384, w, h, error)) return false;
+    const PngChunks chunks = WalkPngChunks(data, bytes.size());
+    if (!chunks.has_data || !chunks.has_end) {
+        error = chunks.has_data ? "damaged PNG picture: it ends before its end chunk"
+                                : "damaged PNG picture: it holds no image data";
+        return false;
+    }
+    std::lock_guard lock(decode_mutex_);
+    width_ = w;
+    height_ = h;
+    pixels_.clear();
+    has_alpha_ = false;
+    encoded_ = std::move(bytes);
+    version_ = ++g_versions;
+    pending_ = true;
+    return true;
+}
+
+bool Texture::DecodePending() const {
+    return pending_;
+}
+
+bool Texture::DecodePendingNow(std::string* error_out) const {
+    std::lock_guard lock(decode_mutex_);
+    if (!pending_) return true;
+    int w = 0, h = 0, n = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(encoded_.data());
+    unsigned char* decoded = stbi_load_from_memory(data, static_cast<int>(encoded_.size()), &w, &h, &n, 4);
+    std::string error;
+    const size_t row = size_t(width_) * 4;
+    if (!decoded) {
+        error = std::string("cannot decode the image: ") +
+                (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    } else if (w != width_ || h != height_) {
+        error = "the image decodes to a size other than its header's";
+    } else {
+        pixels_.resize(row * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels_.data() + size_t(y) * row, decoded + size_t(h - 1 - y) * row, row);
+    }
+    if (decoded) stbi_image_free(decoded);
+    has_alpha_ = false;
+    if (error.empty()) {
+        for (size_t i = 3; i < pixels_.size(); i += 4)
+            if (pixels_[i] != 255) {
+                has_alpha_ = true;
+                break;
+            }
+    } else {
+        // The size stays that of the header, which sprites were checked against: a picture
+        // that shows where the broken file is used.
+        pixels_.assign(row * size_t(height_), 0);
+        for (size_t i = 0; i < pixels_.size(); i += 4) {
+            pixels_[i] = 255;
+            pixels_[i + 2] = 255;
+            pixels_[i + 3] = 255;
+        }
+        if (error_out)
+            *error_out = error;
+        else
+            Log::Error((SourceFile().empty() ? std::string("image") : SourceFile()) + ":0: " + error);
+    }
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    pending_ = false;
+    return error.empty();
+}
+
+void Texture::LoadDeferred(ReadContext& ctx) {
+    std::string error;
+    if (!DecodePendingNow(&error)) ctx.Error(0, error);
+}
+
 std::unique_ptr<Texture> Texture::LoadFile(const std::string& path, std::string bytes, ReadContext& ctx) {
     auto tex = std::make_unique<Texture>();
     std::string error;
-    if (!tex->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) ctx.Error(0, error);
+    if (!tex->DecodeLater(std::move(bytes), error)) ctx.Error(0, error);
     return tex;
 }
 

@@ -275,6 +275,7 @@ int RunGame(const GameOptions& options) {
     if (!ApplyAdScenarios(options)) return 2;
 
     if (options.check_content) {
+        content_ok = engine.Content().LoadDeferred() && content_ok;
         std::vector<std::string> cross = ContentCheck::CrossCheck(engine.Content());
         for (auto& e : engine.Content().Errors()) std::fprintf(stderr, "%s\n", e.c_str());
         for (auto& e : cross) std::fprintf(stderr, "%s\n", e.c_str());

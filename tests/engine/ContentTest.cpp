@@ -211,6 +211,40 @@ TEST_F(ContentTest, each_kind_of_bad_content_gives_one_error_naming_file_line_an
     EXPECT_NE(store.Get<Thing>("Good/fine"), nullptr);
 }
 
+TEST_F(ContentTest, a_pack_of_many_files_loads_and_reports_its_errors_in_path_order) {
+    // Enough files for the parses to be shared out; every seventh one is broken, alternately
+    // as JSON and as a setting; the others refer to a sound one by id. Files that do not parse
+    // are reported as they are read, settings after every file is read: each in path order.
+    std::vector<std::string> expected, expected_settings;
+    for (int i = 0; i < 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Things/t%03d", i);
+        char next[32];
+        std::snprintf(next, sizeof next, "Things/t%03d", i == 0 ? 1 : 0);
+        std::string text = std::string(R"({"$type": "TestThing", "title": ")") + name + R"(", "parts": [")" + next + R"("]})";
+        if (i % 7 == 3) {
+            const bool bad_json = i % 14 == 3;
+            text = bad_json ? "{\"$type\": \"TestThing\",\n \"title\": }" : "{\"$type\": \"TestThing\",\n \"count\": \"x\"}";
+            (bad_json ? expected : expected_settings)
+                .push_back((content.Path() / (std::string(name) + ".json")).generic_string() + ":2: ");
+        }
+        Write(std::string(name) + ".json", text);
+    }
+    expected.insert(expected.end(), expected_settings.begin(), expected_settings.end());
+    auto world = Load(false);
+    auto& store = world->GetEngine().Content();
+    ASSERT_EQ(store.Errors().size(), expected.size()) << Errors(*world);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(store.Errors()[i].rfind(expected[i], 0), 0u) << store.Errors()[i] << " expected " << expected[i];
+    const auto things = store.LoadFolder<Thing>("Things");
+    ASSERT_EQ(things.size(), 150u - expected.size());
+    for (const Thing* t : things) {
+        EXPECT_EQ(t->title, t->AssetId());
+        ASSERT_EQ(t->parts.size(), 1u) << t->AssetId();
+    }
+    EXPECT_EQ(store.Get<Thing>("Things/t000")->parts[0], store.Get<Thing>("Things/t001"));
+}
+
 TEST_F(ContentTest, template_copies_are_independent_and_carry_settings_children_and_references) {
     Write("Things/gem.json", R"({"$type": "TestThing", "title": "Gem"})");
     Write("Templates/tree.json", R"({

@@ -51,6 +51,19 @@ TEST(FileSourceTest, a_later_mount_overrides_files_of_the_same_path_and_adds_its
     EXPECT_EQ(ReadOrFail(files, "Items/wood.json"), "patched wood");
     EXPECT_EQ(ReadOrFail(files, "Items/stone.json"), "base stone");
     EXPECT_NE(files.Describe("Items/wood.json").find("patch.zip/Items/wood.json"), std::string::npos);
+    // A listing's entries read from, and name, the mount that wins.
+    std::vector<std::string> listed, read, described;
+    for (const FileSource::Entry& e : files.ListEntries()) {
+        std::string bytes;
+        EXPECT_TRUE(files.Read(e, bytes, error)) << e.path << ": " << error;
+        listed.push_back(e.path);
+        read.push_back(bytes);
+        described.push_back(files.Describe(e).substr(dir.Path().generic_string().size() + 1));
+    }
+    EXPECT_EQ(listed, files.List());
+    EXPECT_EQ(read, (std::vector<std::string>{"new", "base stone", "patched wood"}));
+    EXPECT_EQ(described, (std::vector<std::string>{"patch.zip/Items/new.json", "base/Items/stone.json",
+                                                   "patch.zip/Items/wood.json"}));
 
     // Two sources on the same folder do not see each other's mounts, and one going leaves the other.
     auto other = std::make_unique<FileSource>();

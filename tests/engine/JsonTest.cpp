@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/content/Fields.h"
@@ -58,6 +59,56 @@ TEST(JsonTest, integer_settings_at_the_edge_of_their_type_are_read_or_refused_ne
     EXPECT_EQ(u64, 5u);
     EXPECT_TRUE(read("-9223372036854775808", i64));
     EXPECT_EQ(i64, INT64_MIN);
+}
+
+TEST(JsonTest, numbers_read_correctly_rounded_and_out_of_range_ones_go_to_infinity_or_zero) {
+    struct Case {
+        const char* json;
+        double number;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1, false},
+        {"-0.0", -0.0, false},
+        {"17", 17.0, true},
+        {"-2.5e-3", -0.0025, false},
+        {"123456789012345678901234567890", 1.2345678901234568e29, true},
+        {"1e400", HUGE_VAL, false},
+        {"-1e400", -HUGE_VAL, false},
+        {"1e-400", 0.0, false},
+        {"4.9e-324", 4.9e-324, false},
+    };
+    for (const Case& c : cases) {
+        JsonParseResult r = ParseJson(c.json);
+        ASSERT_TRUE(r.value) << c.json << ": " << r.error;
+        EXPECT_EQ(r.value->number, c.number) << c.json;
+        EXPECT_EQ(std::signbit(r.value->number), std::signbit(c.number)) << c.json;
+        EXPECT_EQ(r.value->is_integer, c.integer) << c.json;
+    }
+}
+
+TEST(JsonTest, strings_with_escapes_among_plain_runs_keep_every_letter_and_errors_keep_their_place) {
+    JsonParseResult r = ParseJson(R"({"a\tb": "one \"two\" three\\", "k": "plain"})");
+    ASSERT_TRUE(r.value) << r.error;
+    EXPECT_EQ(r.value->members[0].first, "a\tb");
+    EXPECT_EQ(r.value->members[0].second.string, "one \"two\" three\\");
+    EXPECT_EQ(r.value->Find("k")->string, "plain");
+    struct Bad {
+        const char* json;
+        const char* error;
+        int line, column;
+    };
+    const Bad bad[] = {
+        {"{\"a\": \"no end", "unterminated string", 1, 14},
+        {"[1,\n \"broken\nline\"]", "line break inside a string", 2, 10},
+    };
+    for (const Bad& b : bad) {
+        JsonParseResult e = ParseJson(b.json);
+        EXPECT_FALSE(e.value) << b.json;
+        EXPECT_EQ(e.error, b.error) << b.json;
+        EXPECT_EQ(e.line, b.line) << b.json;
+        EXPECT_EQ(e.column, b.column) << b.json;
+    }
 }
 
 }  // namespace

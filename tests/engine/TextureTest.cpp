@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
 namespace Tarnwick {
@@ -88,6 +90,101 @@ TEST(TextureDecode, OnlyPngAndJpegPicturesOfASaneSizeAreTaken) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
             EXPECT_TRUE(tex.Pixels().empty());
         }
+    }
+}
+
+// A whole PNG whose compressed pixel data is overwritten with noise: chunks and header are
+// sound, the pixels do not decode.
+std::string PngWithBrokenData() {
+    std::string s = Encoded(false, 6, 4);
+    const size_t idat = s.find("IDAT");
+    for (size_t i = idat + 6; i < idat + 16 && i < s.size(); ++i) s[i] = static_cast<char>(0xFF);
+    return s;
+}
+
+TEST(TextureDecode, pictures_kept_for_later_decode_at_first_read_to_the_same_pixels) {
+    for (bool jpeg : {false, true}) {
+        SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
+        const std::string bytes = Encoded(jpeg, 7, 5);
+        Texture now, later;
+        std::string error;
+        ASSERT_TRUE(now.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) << error;
+        ASSERT_TRUE(later.DecodeLater(bytes, error)) << error;
+        // JPEG has no structure to check without decoding: it decodes at once.
+        EXPECT_EQ(later.DecodePending(), !jpeg);
+        EXPECT_EQ(later.Width(), 7);
+        EXPECT_EQ(later.Height(), 5);
+        const uint64_t version = later.Version();
+        EXPECT_EQ(later.Pixels(), now.Pixels());
+        EXPECT_EQ(later.HasAlpha(), now.HasAlpha());
+        EXPECT_FALSE(later.DecodePending());
+        EXPECT_EQ(later.Version(), version);  // the same picture, already known to the renderer
+    }
+}
+
+TEST(TextureDecode, a_picture_kept_for_later_is_checked_whole_at_load) {
+    const std::string whole = Encoded(false, 4, 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // "" when taken
+    } cases[] = {
+        {"a whole PNG", whole, ""},
+        {"a PNG cut before its end chunk", whole.substr(0, whole.size() - 12), "before its end chunk"},
+        {"a PNG header and no pixels", PngHeader(4, 4), "no image data"},
+        {"a PNG header and its end chunk", PngHeader(4, 4) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12),
+         "no image data"},
+        {"a PNG chunk longer than the file", PngWithOverlongChunk(), "runs past the end"},
+        {"a PNG wider than 16384", PngHeader(20000, 1), "out of range"},
+        {"a TGA named .png", Tga(), "not a PNG or JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture tex;
+        std::string error;
+        const bool taken = tex.DecodeLater(c.bytes, error);
+        EXPECT_EQ(taken, !*c.reason) << error;
+        if (*c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_EQ(tex.Width(), 0);
+            EXPECT_TRUE(tex.Pixels().empty());
+        }
+    }
+}
+
+TEST(TextureDecode, a_picture_that_fails_its_later_decode_shows_magenta_of_its_size_and_says_so) {
+    const std::string broken = PngWithBrokenData();
+    {
+        Texture tex;
+        std::string error;
+        ASSERT_TRUE(tex.DecodeLater(broken, error)) << error;
+        std::vector<std::string> logged;
+        Log::Sink old = Log::SetSink([&](const std::string& line) { logged.push_back(line); });
+        const std::vector<uint8_t> px = tex.Pixels();
+        Log::SetSink(old);
+        ASSERT_EQ(px.size(), size_t(6 * 4 * 4));
+        for (size_t i = 0; i < px.size(); i += 4) {
+            EXPECT_EQ(px[i], 255);
+            EXPECT_EQ(px[i + 1], 0);
+            EXPECT_EQ(px[i + 2], 255);
+            EXPECT_EQ(px[i + 3], 255);
+        }
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("cannot decode the image"), std::string::npos) << logged[0];
+    }
+    {
+        // A content check decodes at once and reports it as a content error.
+        Texture tex;
+        std::string error;
+        ASSERT_TRUE(tex.DecodeLater(broken, error)) << error;
+        std::vector<std::string> errors;
+        ReadContext ctx;
+        ctx.file = "UI/broken.png";
+        ctx.errors = &errors;
+        tex.LoadDeferred(ctx);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("UI/broken.png:0: cannot decode the image", 0), 0u) << errors[0];
+        EXPECT_FALSE(tex.DecodePending());
     }
 }
 
