@@ -14,6 +14,7 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include "BenchClock.h"
 #include "GameTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -164,22 +165,19 @@ void BM_NavMeshPathAcrossTheScene(benchmark::State& state) {
 BENCHMARK(BM_NavMeshPathAcrossTheScene)->Unit(benchmark::kMicrosecond);
 
 // The same search straight on Detour: nearest polygons, path, straight path.
-void BM_DetourPathAcrossTheScene(benchmark::State& state) {
-    Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+struct BareDetourPath {
     dtNavMeshQuery q;
-    q.init(nav.DetourMesh(), 2048);
     dtQueryFilter filter;
-    filter.setIncludeFlags(1);
-    float ext[3] = {2, 4, 2}, a[3] = {kFrom.x, kFrom.y, kFrom.z}, b[3] = {kTo.x, kTo.y, kTo.z};
     dtPolyRef polys[512], refs[256];
     float straight[256 * 3];
     unsigned char flags[256];
     int corners = 0;
-    for (auto _ : state) {
+    explicit BareDetourPath(const dtNavMesh* mesh) {
+        q.init(mesh, 2048);
+        filter.setIncludeFlags(1);
+    }
+    void Run() {
+        float ext[3] = {2, 4, 2}, a[3] = {kFrom.x, kFrom.y, kFrom.z}, b[3] = {kTo.x, kTo.y, kTo.z};
         dtPolyRef s = 0, e = 0;
         float sp[3], ep[3];
         q.findNearestPoly(a, ext, &filter, &s, sp);
@@ -189,9 +187,59 @@ void BM_DetourPathAcrossTheScene(benchmark::State& state) {
         q.findStraightPath(sp, ep, polys, n, straight, flags, refs, &corners, 256, 0);
         benchmark::DoNotOptimize(straight);
     }
-    state.counters["corners"] = corners;
+};
+
+void BM_DetourPathAcrossTheScene(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
+    nav.Build(NavMeshBuildSettings{});
+    BareDetourPath bare(nav.DetourMesh());
+    for (auto _ : state) bare.Run();
+    state.counters["corners"] = bare.corners;
 }
 BENCHMARK(BM_DetourPathAcrossTheScene)->Unit(benchmark::kMicrosecond);
+
+// Ours and the bare query in turn, so that a machine whose speed
+// drifts under other work slows both alike: the ratio of the sums is the figure.
+double g_path_ratio = 0;
+void BM_PathAcrossOursThenBareInTurn(benchmark::State& state) {
+    Scene scene("Bench");
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder({});
+    nav.Build(NavMeshBuildSettings{});
+    BareDetourPath bare(nav.DetourMesh());
+    NavPath path;
+    double ours_ms = 0, bare_ms = 0;
+    bool ours_first = true;
+    auto ours = [&] {
+        double t0 = Bench::NowMs();
+        nav.CalculatePath(kFrom, kTo, 1, path);
+        benchmark::DoNotOptimize(path.corners.data());
+        ours_ms += Bench::NowMs() - t0;
+    };
+    auto theirs = [&] {
+        double t0 = Bench::NowMs();
+        bare.Run();
+        bare_ms += Bench::NowMs() - t0;
+    };
+    for (auto _ : state) {
+        // Which goes first alternates, so that neither always finds the caches warm.
+        if (ours_first) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+        ours_first = !ours_first;
+    }
+    g_path_ratio = bare_ms > 0 ? ours_ms / bare_ms : 0;
+    state.counters["ours_over_bare"] = g_path_ratio;
+}
+BENCHMARK(BM_PathAcrossOursThenBareInTurn)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshPathOnOnePolygon(benchmark::State& state) {
     // An animal standing at its target asks again every step.
@@ -304,8 +352,9 @@ int main(int argc, char** argv) {
                 t["BM_NavMeshFirstObstacleAfterACachedStart"]);
     std::printf("built-in tree removed and back, both rebuilds: %.2f ms\n", t["BM_NavMeshRemoveBuiltInCollider"]);
     double ours = t["BM_NavMeshPathAcrossTheScene"], bare = t["BM_DetourPathAcrossTheScene"];
-    if (ours > 0 && bare > 0)
-        std::printf("path across: %.1f us, bare Detour %.1f us: %.2fx (aim: at most 1.1x)\n", ours, bare, ours / bare);
+    if (ours > 0 && bare > 0 && g_path_ratio > 0)
+        std::printf("path across: %.1f us, bare Detour %.1f us; timed in turn: %.2fx (aim: at most 1.1x)\n", ours,
+                    bare, g_path_ratio);
     std::printf("path on one polygon: %.2f us\n", t["BM_NavMeshPathOnOnePolygon"]);
     std::printf("Meadow start-up to the first frame, headless: %.1f ms cold, %.1f ms with the navigation cache\n",
                 t["BM_MeadowStartUpColdNavigation"], t["BM_MeadowStartUpCachedNavigation"]);

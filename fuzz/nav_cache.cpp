@@ -1,6 +1,8 @@
 // libFuzzer target: the navigation cache reader on arbitrary bytes. The key is taken from the
-// input's own header, so that the fuzzer reaches the tiles; every tile it accepts is added to a
-// Detour mesh and searched across, which must hold up.
+// input's own header, and the input is read twice: as it is (so the checksum must refuse
+// damage) and with its checksum made right (so that the fuzzer reaches the tiles). Every tile
+// that is accepted is added to a Detour mesh in place, as the game loads it, and searched
+// across, which must hold up.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,17 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     key.layers = 4;
     key.max_polys = 1 << 12;
     if (size >= 40) {
-        std::memcpy(&key.hash, data + 16, 8);
+        std::memcpy(&key.hash, data + 24, 8);
         int32_t tx = 0, ty = 0;
-        std::memcpy(&tx, data + 24, 4);
-        std::memcpy(&ty, data + 28, 4);
+        std::memcpy(&tx, data + 32, 4);
+        std::memcpy(&ty, data + 36, 4);
         key.tiles_x = tx > 0 && tx <= 32 ? tx : 1;
         key.tiles_y = ty > 0 && ty <= 32 ? ty : 1;
     }
     std::vector<NavMeshCacheTile> tiles;
     std::string error;
+    if (!NavMeshCache::Decode(bytes, key, tiles, error) && error.empty()) std::abort();  // every refusal has a reason
+    if (bytes.size() >= NavMeshCache::kChecksummedFrom) {
+        uint64_t sum = NavMeshCache::Hash(bytes.data() + NavMeshCache::kChecksummedFrom,
+                                          bytes.size() - NavMeshCache::kChecksummedFrom);
+        std::memcpy(bytes.data() + NavMeshCache::kChecksumOffset, &sum, sizeof sum);
+    }
+    error.clear();
     if (!NavMeshCache::Decode(bytes, key, tiles, error)) {
-        if (error.empty()) std::abort();  // every refusal has a reason
+        if (error.empty()) std::abort();
         return 0;
     }
     dtNavMesh* mesh = dtAllocNavMesh();
@@ -40,11 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.maxTiles = 1 << 10;
     p.maxPolys = 1 << 12;
     if (dtStatusFailed(mesh->init(&p))) std::abort();
-    for (NavMeshCacheTile& t : tiles) {
-        auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-        std::memcpy(copy, t.data.data(), t.data.size());
-        if (dtStatusFailed(mesh->addTile(copy, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr)))
-            dtFree(copy);
+    for (const NavMeshCacheTile& t : tiles) {
+        auto* in_place = reinterpret_cast<unsigned char*>(bytes.data()) +
+                         (t.data - reinterpret_cast<const unsigned char*>(bytes.data()));
+        mesh->addTile(in_place, static_cast<int>(t.size), 0, 0, nullptr);
     }
     dtNavMeshQuery* q = dtAllocNavMeshQuery();
     if (dtStatusSucceed(q->init(mesh, 256))) {

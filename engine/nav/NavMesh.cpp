@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -33,13 +34,15 @@ constexpr int kLayersPerTile = 4;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
 constexpr int kMaxTileRefs = 1 << 14;  // Detour's tile references have 14 bits here
-constexpr int kMaxWorkers = 8;
+constexpr unsigned kMaxWorkers = 64;
 // Recast keeps span heights in 13 bits.
 constexpr int kMaxHeightCells = (1 << 13) - 1;
 // Marks a triangle of a collider that has left the mesh.
 constexpr uint8_t kRemovedArea = 0xff;
 // Bumped whenever a change to the build would give other tiles from the same input.
-constexpr uint64_t kBuildVersion = 1;
+constexpr uint64_t kBuildVersion = 2;
+// A cache file above this is not read.
+constexpr uintmax_t kMaxCacheBytes = uintmax_t{256} << 20;
 
 // Tiles are kept uncompressed: memory is cheap at our scene sizes and it keeps builds quick.
 struct PlainCompressor : dtTileCacheCompressor {
@@ -101,38 +104,134 @@ bool FiniteVec(const Vec3& v, float limit) {
            std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }
 
-// Runs work(i) for i in [0, n) on up to kMaxWorkers threads.
+// Threads a build may use: one per core of the machine it runs on.
+size_t WorkerCount(size_t jobs) {
+    return std::min<size_t>({jobs, std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers)});
+}
+
+// Runs work(i, worker) for i in [0, n) on WorkerCount(n) threads; worker is the index of the
+// thread, below WorkerCount(n), so that each thread can keep its own scratch memory.
 template <typename F>
 void ParallelFor(size_t n, F&& work) {
-    size_t threads = std::min<size_t>({n, std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers});
+    size_t threads = WorkerCount(n);
     if (threads <= 1) {
-        for (size_t i = 0; i < n; ++i) work(i);
+        for (size_t i = 0; i < n; ++i) work(i, size_t{0});
         return;
     }
     std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i = next++; i < n; i = next++) work(i);
+    auto run = [&](size_t worker) {
+        for (size_t i = next++; i < n; i = next++) work(i, worker);
     };
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-    run();
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    run(0);
     for (std::thread& t : pool) t.join();
 }
 
-uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
-    // FNV-1a over 8-byte words, then the tail.
-    const auto* p = static_cast<const unsigned char*>(data);
-    constexpr uint64_t kPrime = 0x100000001b3ull;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * kPrime;
-    }
-    for (; i < size; ++i) h = (h ^ p[i]) * kPrime;
-    return h;
+// An upright box filled as one solid block: footprint centre, unit axes and half extents on
+// the ground plane, height range, and the bounding rectangle of the footprint.
+struct SolidBox {
+    int first_tri = 0;
+    uint8_t area = 0;
+    float cx = 0.f, cz = 0.f, ux = 1.f, uz = 0.f, vx = 0.f, vz = 1.f, hx = 0.f, hz = 0.f;
+    float ymin = 0.f, ymax = 0.f;
+    float min_x = 0.f, min_z = 0.f, max_x = 0.f, max_z = 0.f;
+};
+
+// The cells and height range a box fills in a heightfield of the given place and size.
+struct BoxCells {
+    bool any = false;
+    int x0 = 0, x1 = -1, z0 = 0, z1 = -1, ismin = 0, ismax = 0;
+};
+BoxCells CellsOf(const SolidBox& b, int width, int height, const float* bmin, const float* bmax, float cs, float ch) {
+    BoxCells c;
+    const float ics = 1.f / cs, ich = 1.f / ch;
+    const float by = bmax[1] - bmin[1];
+    float smin = b.ymin - bmin[1], smax = b.ymax - bmin[1];
+    if (smax < 0.f || smin > by) return c;
+    smin = std::max(smin, 0.f);
+    smax = std::min(smax, by);
+    c.ismin = std::clamp(static_cast<int>(std::floor(smin * ich)), 0, RC_SPAN_MAX_HEIGHT);
+    c.ismax = std::clamp(static_cast<int>(std::ceil(smax * ich)), c.ismin + 1, RC_SPAN_MAX_HEIGHT);
+    const float fx0 = std::floor((b.min_x - bmin[0]) * ics), fx1 = std::floor((b.max_x - bmin[0]) * ics);
+    const float fz0 = std::floor((b.min_z - bmin[2]) * ics), fz1 = std::floor((b.max_z - bmin[2]) * ics);
+    if (!(fx1 >= 0.f && fz1 >= 0.f && fx0 < width && fz0 < height)) return c;
+    c.x0 = static_cast<int>(std::max(fx0, 0.f));
+    c.x1 = static_cast<int>(std::min(fx1, width - 1.f));
+    c.z0 = static_cast<int>(std::max(fz0, 0.f));
+    c.z1 = static_cast<int>(std::min(fz1, height - 1.f));
+    c.any = true;
+    return c;
 }
+
+bool Aligned(const SolidBox& b) {
+    return std::fabs(b.ux * b.uz) < 1e-6f;
+}
+
+// Adds the box's columns to the heightfield as Recast's triangle rasteriser would leave a
+// closed box: every cell the footprint touches gets one span from the bottom to the top.
+void RasterizeBox(rcContext& ctx, const SolidBox& b, rcHeightfield& hf, int flag_merge) {
+    const BoxCells cells = CellsOf(b, hf.width, hf.height, hf.bmin, hf.bmax, hf.cs, hf.ch);
+    if (!cells.any) return;
+    const int x0 = cells.x0, x1 = cells.x1, z0 = cells.z0, z1 = cells.z1, ismin = cells.ismin, ismax = cells.ismax;
+    // Axis-aligned footprints cover their whole bounding rectangle.
+    const bool aligned = Aligned(b);
+    const float half = 0.5f * hf.cs;
+    const float ru = half * (std::fabs(b.ux) + std::fabs(b.uz)) + b.hx;
+    const float rv = half * (std::fabs(b.vx) + std::fabs(b.vz)) + b.hz;
+    for (int z = z0; z <= z1; ++z) {
+        const float dz = hf.bmin[2] + (z + 0.5f) * hf.cs - b.cz;
+        for (int x = x0; x <= x1; ++x) {
+            if (!aligned) {
+                // The cell square and the turned rectangle overlap on both of the rectangle's axes.
+                const float dx = hf.bmin[0] + (x + 0.5f) * hf.cs - b.cx;
+                if (std::fabs(dx * b.ux + dz * b.uz) > ru || std::fabs(dx * b.vx + dz * b.vz) > rv) continue;
+            }
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(ismin), static_cast<unsigned short>(ismax), b.area,
+                      flag_merge);
+        }
+    }
+}
+
+// What one build thread keeps from tile to tile: its Recast context and heightfield.
+struct TileScratch {
+    rcContext ctx{false};
+    rcHeightfield* solid = nullptr;
+    std::vector<int> idx;
+    std::vector<unsigned char> tri_areas;
+    TileScratch() = default;
+    TileScratch(const TileScratch&) = delete;
+    TileScratch& operator=(const TileScratch&) = delete;
+    ~TileScratch() { rcFreeHeightField(solid); }
+
+    // An empty heightfield over the given box; one of the same size is emptied and kept with
+    // its span pools, so that a thread allocates them once, not per tile.
+    rcHeightfield* Heightfield(int width, int height, const float* bmin, const float* bmax, float cs, float ch) {
+        if (solid && solid->width == width && solid->height == height && solid->spans) {
+            std::memset(solid->spans, 0, sizeof(rcSpan*) * static_cast<size_t>(width) * height);
+            rcSpan* freelist = nullptr;
+            for (rcSpanPool* pool = solid->pools; pool; pool = pool->next)
+                for (int i = RC_SPANS_PER_POOL - 1; i >= 0; --i) {
+                    pool->items[i].next = freelist;
+                    freelist = &pool->items[i];
+                }
+            solid->freelist = freelist;
+            rcVcopy(solid->bmin, bmin);
+            rcVcopy(solid->bmax, bmax);
+            solid->cs = cs;
+            solid->ch = ch;
+            return solid;
+        }
+        rcFreeHeightField(solid);
+        solid = rcAllocHeightfield();
+        if (solid && !rcCreateHeightfield(&ctx, *solid, width, height, bmin, bmax, cs, ch)) {
+            rcFreeHeightField(solid);
+            solid = nullptr;
+        }
+        return solid;
+    }
+};
 
 }  // namespace
 
@@ -149,12 +248,17 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     bool from_cache = false;
+    // The cache file's bytes: tiles loaded from it stay in place, owned here, not by Detour.
+    std::string cache_bytes;
 
     // The geometry of the build and of colliders added since, with each tile's triangles.
     std::vector<float> verts;
     std::vector<int> tris;
     std::vector<uint8_t> areas;
+    std::vector<char> tri_in_box;  // the triangle is a face of one of the solid boxes
+    std::vector<SolidBox> boxes;
     std::vector<std::vector<int>> tile_tris;
+    std::vector<std::vector<int>> tile_boxes;
     // Each tile's layers; a tile loaded from the cache has none until it is rebuilt.
     std::vector<std::vector<Layer>> tile_layers;
     std::vector<char> has_layers;
@@ -185,10 +289,15 @@ struct NavMesh::Impl {
         query = nullptr;
         mesh = nullptr;
         from_cache = false;
+        cache_bytes.clear();
+        cache_bytes.shrink_to_fit();
         verts.clear();
         tris.clear();
         areas.clear();
+        tri_in_box.clear();
+        boxes.clear();
         tile_tris.clear();
+        tile_boxes.clear();
         tile_layers.clear();
         has_layers.clear();
         obstacles.clear();
@@ -236,43 +345,170 @@ struct NavMesh::Impl {
             for (int x = x0; x <= x1; ++x) f(x + y * tw);
     }
 
-    void BinTriangles(int first) {
-        int count = static_cast<int>(tris.size() / 3);
-        for (int t = first; t < count; ++t)
-            if (areas[t] != kRemovedArea) ForTriangleTiles(t, [&](int tile) { tile_tris[tile].push_back(t); });
+    // Takes the boxes whose triangles are what they say (the rest stay triangles); the
+    // triangles were added from tri_base on.
+    void AddBoxes(const std::vector<NavBox>& given, int tri_base) {
+        tri_in_box.resize(tris.size() / 3, 0);
+        const int tri_count = static_cast<int>(tris.size() / 3);
+        for (const NavBox& nb : given) {
+            if (nb.first_triangle < 0 || nb.first_triangle > tri_count - tri_base - 12) continue;
+            const int first = tri_base + nb.first_triangle;
+            if (!FiniteVec(nb.center, 1e6f) || !FiniteVec(nb.half_extents, 1e5f) || !std::isfinite(nb.y_radians))
+                continue;
+            SolidBox b;
+            b.first_tri = first;
+            b.cx = nb.center.x;
+            b.cz = nb.center.z;
+            b.ux = std::cos(nb.y_radians);
+            b.uz = -std::sin(nb.y_radians);
+            b.vx = -b.uz;
+            b.vz = b.ux;
+            b.hx = std::fabs(nb.half_extents.x);
+            b.hz = std::fabs(nb.half_extents.z);
+            b.ymin = nb.center.y - std::fabs(nb.half_extents.y);
+            b.ymax = nb.center.y + std::fabs(nb.half_extents.y);
+            const float ex = std::fabs(b.ux) * b.hx + std::fabs(b.vx) * b.hz;
+            const float ez = std::fabs(b.uz) * b.hx + std::fabs(b.vz) * b.hz;
+            b.min_x = b.cx - ex;
+            b.max_x = b.cx + ex;
+            b.min_z = b.cz - ez;
+            b.max_z = b.cz + ez;
+            // Its faces must span exactly its bounds, and none may already belong to another box.
+            const float tol = 1e-3f * (1.f + std::max({ex, ez, b.ymax - b.ymin}));
+            float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+            bool fits = true;
+            for (int t = first; t < first + 12 && fits; ++t) {
+                fits = !tri_in_box[t] && areas[t] != kRemovedArea;
+                b.area = std::max(b.area, areas[t]);
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = &verts[tris[t * 3 + k] * 3];
+                    for (int a = 0; a < 3; ++a) {
+                        lo[a] = std::min(lo[a], v[a]);
+                        hi[a] = std::max(hi[a], v[a]);
+                    }
+                }
+            }
+            const float want_lo[3] = {b.min_x, b.ymin, b.min_z}, want_hi[3] = {b.max_x, b.ymax, b.max_z};
+            for (int a = 0; a < 3 && fits; ++a)
+                fits = std::fabs(lo[a] - want_lo[a]) <= tol && std::fabs(hi[a] - want_hi[a]) <= tol;
+            if (!fits) continue;
+            for (int t = first; t < first + 12; ++t) tri_in_box[t] = 1;
+            boxes.push_back(b);
+        }
     }
 
-    // Rasterises the tile's triangles into its layers. Safe to run for several tiles at once.
-    bool RasterizeTile(int tile, std::vector<Layer>& out) const {
-        out.clear();
-        const int tx = tile % tw, ty = tile / tw;
-        std::vector<int> idx;
-        std::vector<unsigned char> tri_areas;
-        for (int t : tile_tris[tile]) {
-            if (areas[t] == kRemovedArea) continue;
-            idx.insert(idx.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
-            tri_areas.push_back(areas[t]);
+    // Puts the triangles from first_tri and the boxes from first_box into the tiles they
+    // reach, and marks those tiles for rasterising when mark is set.
+    void Bin(int first_tri, int first_box, bool mark) {
+        int count = static_cast<int>(tris.size() / 3);
+        tri_in_box.resize(count, 0);
+        for (int t = first_tri; t < count; ++t) {
+            if (areas[t] == kRemovedArea || tri_in_box[t]) continue;
+            ForTriangleTiles(t, [&](int tile) {
+                tile_tris[tile].push_back(t);
+                if (mark) MarkDirty(tile, 2);
+            });
         }
-        if (tri_areas.empty()) return true;
+        for (int i = first_box; i < static_cast<int>(boxes.size()); ++i) {
+            const SolidBox& b = boxes[i];
+            int x0, y0, x1, y1;
+            if (!TileRange(b.min_x, b.min_z, b.max_x, b.max_z, cfg.borderSize * cfg.cs, x0, y0, x1, y1)) continue;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    tile_boxes[x + y * tw].push_back(i);
+                    if (mark) MarkDirty(x + y * tw, 2);
+                }
+        }
+    }
+
+    bool TileEmpty(int tile) const { return tile_tris[tile].empty() && tile_boxes[tile].empty(); }
+
+    // The build settings with the box of the tile's heightfield: the tile and its border.
+    rcConfig TileConfig(int tile) const {
+        const int tx = tile % tw, ty = tile / tw;
         rcConfig tc = cfg;
-        const float cs = cfg.cs, ch = cfg.ch;
+        const float cs = cfg.cs;
         tc.bmin[0] = orig[0] + tx * tcs - cfg.borderSize * cs;
         tc.bmin[1] = orig[1];
         tc.bmin[2] = orig[2] + ty * tcs - cfg.borderSize * cs;
         tc.bmax[0] = orig[0] + (tx + 1) * tcs + cfg.borderSize * cs;
         tc.bmax[1] = top;
         tc.bmax[2] = orig[2] + (ty + 1) * tcs + cfg.borderSize * cs;
+        return tc;
+    }
 
-        rcContext ctx(false);
+    // A tile holding nothing but axis-aligned boxes is described by the cells they fill in
+    // it: two tiles with the same description rasterise to the same layers, but for their
+    // place. False when the tile holds anything else.
+    bool BoxOnlyKey(int tile, std::string& key) const {
+        key.clear();
+        for (int t : tile_tris[tile])
+            if (areas[t] != kRemovedArea) return false;
+        const rcConfig tc = TileConfig(tile);
+        for (int i : tile_boxes[tile]) {
+            const SolidBox& b = boxes[i];
+            if (areas[b.first_tri] == kRemovedArea) continue;
+            if (!Aligned(b)) return false;
+            const BoxCells c = CellsOf(b, tc.width, tc.height, tc.bmin, tc.bmax, cfg.cs, cfg.ch);
+            if (!c.any) continue;
+            const int words[] = {c.x0, c.x1, c.z0, c.z1, c.ismin, c.ismax, b.area};
+            key.append(reinterpret_cast<const char*>(words), sizeof words);
+        }
+        return !key.empty();
+    }
+
+    // The layers of a tile rasterised alike, moved to this tile's place as Recast would have
+    // placed them.
+    void MoveLayers(int tile, std::vector<Layer>& layers) const {
+        const rcConfig tc = TileConfig(tile);
+        const float border = cfg.borderSize * cfg.cs;
+        for (Layer& blob : layers) {
+            if (blob.size() < sizeof(dtTileCacheLayerHeader)) continue;
+            dtTileCacheLayerHeader h;
+            std::memcpy(&h, blob.data(), sizeof h);
+            h.tx = tile % tw;
+            h.ty = tile / tw;
+            h.bmin[0] = tc.bmin[0] + border;
+            h.bmin[2] = tc.bmin[2] + border;
+            h.bmax[0] = tc.bmax[0] - border;
+            h.bmax[2] = tc.bmax[2] - border;
+            std::memcpy(blob.data(), &h, sizeof h);
+        }
+    }
+
+    // Rasterises the tile's triangles and boxes into its layers. Safe to run for several tiles
+    // at once, each with its own scratch.
+    bool RasterizeTile(int tile, std::vector<Layer>& out, TileScratch& scratch) const {
+        out.clear();
+        const int tx = tile % tw, ty = tile / tw;
+        std::vector<int>& idx = scratch.idx;
+        std::vector<unsigned char>& tri_areas = scratch.tri_areas;
+        idx.clear();
+        tri_areas.clear();
+        for (int t : tile_tris[tile]) {
+            if (areas[t] == kRemovedArea) continue;
+            idx.insert(idx.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+            tri_areas.push_back(areas[t]);
+        }
+        bool any_box = false;
+        for (int i : tile_boxes[tile]) any_box |= areas[boxes[i].first_tri] != kRemovedArea;
+        if (tri_areas.empty() && !any_box) return true;
+        const rcConfig tc = TileConfig(tile);
+        const float cs = cfg.cs, ch = cfg.ch;
+
+        rcContext& ctx = scratch.ctx;
         PlainCompressor comp;
-        rcHeightfield* solid = rcAllocHeightfield();
+        rcHeightfield* solid = scratch.Heightfield(tc.width, tc.height, tc.bmin, tc.bmax, cs, ch);
         rcCompactHeightfield* chf = rcAllocCompactHeightfield();
         rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
         bool ok = solid && chf && lset &&
-                  rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, cs, ch) &&
-                  rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), idx.data(),
-                                       tri_areas.data(), static_cast<int>(tri_areas.size()), *solid,
-                                       tc.walkableClimb);
+                  (tri_areas.empty() ||
+                   rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), idx.data(),
+                                        tri_areas.data(), static_cast<int>(tri_areas.size()), *solid,
+                                        tc.walkableClimb));
+        if (ok)
+            for (int i : tile_boxes[tile])
+                if (areas[boxes[i].first_tri] != kRemovedArea) RasterizeBox(ctx, boxes[i], *solid, tc.walkableClimb);
         if (ok) {
             rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
             rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
@@ -311,7 +547,6 @@ struct NavMesh::Impl {
         }
         rcFreeHeightfieldLayerSet(lset);
         rcFreeCompactHeightfield(chf);
-        rcFreeHeightField(solid);
         return ok;
     }
 
@@ -398,15 +633,32 @@ struct NavMesh::Impl {
             std::vector<NavTileData> nav;
         };
         std::vector<Out> outs(tiles.size());
-        ParallelFor(tiles.size(), [&](size_t i) {
+        // Tiles that rasterise alike (open ground) are rasterised once; the others copy.
+        std::vector<size_t> first(tiles.size()), own, copies;
+        std::unordered_map<std::string, size_t> kinds;
+        std::string key;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            first[i] = i;
+            if (rasterize[i] && BoxOnlyKey(tiles[i], key)) first[i] = kinds.try_emplace(key, i).first->second;
+            (first[i] == i ? own : copies).push_back(i);
+        }
+        std::vector<TileScratch> scratch(WorkerCount(own.size()));
+        ParallelFor(own.size(), [&](size_t k, size_t worker) {
+            const size_t i = own[k];
             int tile = tiles[i];
             if (rasterize[i]) {
-                RasterizeTile(tile, outs[i].layers);
+                RasterizeTile(tile, outs[i].layers, scratch[worker]);
                 BuildNavTiles(tile, outs[i].layers, outs[i].nav);
             } else {
                 // Only this worker touches this tile's layers.
                 BuildNavTiles(tile, const_cast<std::vector<Layer>&>(tile_layers[tile]), outs[i].nav);
             }
+        });
+        ParallelFor(copies.size(), [&](size_t k, size_t) {
+            const size_t i = copies[k];
+            outs[i].layers = outs[first[i]].layers;
+            MoveLayers(tiles[i], outs[i].layers);
+            BuildNavTiles(tiles[i], outs[i].layers, outs[i].nav);
         });
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (rasterize[i]) {
@@ -434,7 +686,7 @@ struct NavMesh::Impl {
 
     ObstacleId AddObstacle(Obstacle ob) {
         if (!mesh) return 0;
-        int x0, y0, x1, y1;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         if (!TileRange(ob.min_x, ob.min_z, ob.max_x, ob.max_z, cfg.cs, x0, y0, x1, y1)) x1 = x0 - 1, y1 = y0 - 1;
         ObstacleId id = next_obstacle++;
         if (next_obstacle == 0) next_obstacle = 1;
@@ -616,9 +868,23 @@ struct ColliderRange {
 };
 
 // Appends the collider's triangles with their areas: walkable ones where the slope allows.
+// An upright box is also given as a box, which the build fills solid.
 void AppendCollider(NavGeometry& g, const Collider& c, float min_up) {
     size_t first = g.indices.size();
     c.AppendTriangles(g.vertices, g.indices);
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c); box && g.indices.size() - first == 36) {
+        const Transform& t = c.GetTransform();
+        Quat rot = t.Rotation();
+        if (std::fabs((rot * Vec3(0, 1, 0)).y) >= 0.9999f) {
+            Vec3 ax = rot * Vec3(1, 0, 0);
+            NavBox nb;
+            nb.first_triangle = static_cast<int>(first / 3);
+            nb.center = c.WorldCenter();
+            nb.half_extents = glm::abs(box->size) * glm::abs(t.LossyScale()) * 0.5f;
+            nb.y_radians = std::atan2(-ax.z, ax.x);
+            g.boxes.push_back(nb);
+        }
+    }
     uint8_t area = c.walkable ? static_cast<uint8_t>(std::clamp(c.nav_area, 0, 15) + 1) : 0;
     for (size_t i = first; i + 2 < g.indices.size(); i += 3) {
         const Vec3& a = g.vertices[g.indices[i]];
@@ -674,7 +940,7 @@ std::string CacheFileName(const std::string& scene) {
     if (plain) return scene + ".navcache";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%016llx.navcache",
-                  static_cast<unsigned long long>(HashBytes(0xcbf29ce484222325ull, scene.data(), scene.size())));
+                  static_cast<unsigned long long>(NavMeshCache::Hash(scene.data(), scene.size())));
     return buf;
 }
 
@@ -807,7 +1073,7 @@ bool NavMesh::BuildFrom(const NavMeshBuildSettings& settings, const NavGeometry&
     cfg.walkableClimb = static_cast<int>(std::floor(s.agent_climb / ch));
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cs));
     cfg.maxEdgeLen = static_cast<int>(12.f / cs);
-    cfg.maxSimplificationError = 1.3f;
+    cfg.maxSimplificationError = 0.325f / cs;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
@@ -841,59 +1107,68 @@ bool NavMesh::BuildFrom(const NavMeshBuildSettings& settings, const NavGeometry&
     m.tris.assign(geo.indices.begin(), geo.indices.begin() + tri_count * 3);
     m.areas = std::move(areas);
     m.tile_tris.assign(tiles, {});
+    m.tile_boxes.assign(tiles, {});
     m.tile_layers.assign(tiles, {});
     m.has_layers.assign(tiles, 0);
     m.tile_obstacles.assign(tiles, {});
     m.tile_dirty.assign(tiles, 0);
-    m.BinTriangles(0);
+    m.AddBoxes(geo.boxes, 0);
+    m.Bin(0, 0, false);
 
     // The cache is keyed by everything the tiles are made from.
     NavMeshCacheKey key;
     std::filesystem::path cache_file;
     if (from_scene && !cache_folder_.empty()) {
-        uint64_t h = 0xcbf29ce484222325ull;
         const uint64_t version[] = {kBuildVersion, static_cast<uint64_t>(DT_NAVMESH_VERSION),
                                     static_cast<uint64_t>(DT_TILECACHE_VERSION)};
-        h = HashBytes(h, version, sizeof version);
+        uint64_t h = NavMeshCache::Hash(version, sizeof version);
         const float fs[] = {s.agent_radius, s.agent_height, s.agent_climb, s.agent_slope, cs, ch, m.orig[0],
                             m.orig[1], m.orig[2], m.top};
-        h = HashBytes(h, fs, sizeof fs);
+        h = NavMeshCache::Hash(fs, sizeof fs, h);
         const int is[] = {tile_size, m.tw, m.th};
-        h = HashBytes(h, is, sizeof is);
-        h = HashBytes(h, m.verts.data(), m.verts.size() * sizeof(float));
-        h = HashBytes(h, m.tris.data(), m.tris.size() * sizeof(int));
-        h = HashBytes(h, m.areas.data(), m.areas.size());
+        h = NavMeshCache::Hash(is, sizeof is, h);
+        h = NavMeshCache::Hash(m.verts.data(), m.verts.size() * sizeof(float), h);
+        h = NavMeshCache::Hash(m.tris.data(), m.tris.size() * sizeof(int), h);
+        h = NavMeshCache::Hash(m.areas.data(), m.areas.size(), h);
+        std::vector<float> box_words;
+        box_words.reserve(m.boxes.size() * 9);
+        for (const SolidBox& b : m.boxes)
+            box_words.insert(box_words.end(), {static_cast<float>(b.first_tri), b.cx, b.cz, b.ux, b.uz, b.hx, b.hz,
+                                               b.ymin, b.ymax});
+        h = NavMeshCache::Hash(box_words.data(), box_words.size() * sizeof(float), h);
         key = {h, m.tw, m.th, kLayersPerTile, m.max_polys};
         cache_file = cache_folder_ / CacheFileName(GetScene().Name());
     }
 
     bool loaded = false;
-    std::string bytes;
-    if (!cache_file.empty() && std::filesystem::is_regular_file(cache_file) && Platform::ReadFile(cache_file, bytes)) {
+    std::error_code size_ec;
+    if (!cache_file.empty() && std::filesystem::is_regular_file(cache_file, size_ec)) {
+        const uintmax_t size = std::filesystem::file_size(cache_file, size_ec);
+        std::string& bytes = m.cache_bytes;
         std::vector<NavMeshCacheTile> cached;
         std::string error;
-        if (NavMeshCache::Decode(bytes, key, cached, error)) {
+        if (size_ec || size > kMaxCacheBytes) {
+            error = "larger than " + std::to_string(kMaxCacheBytes >> 20) + " MiB";
+        } else if (!Platform::ReadFile(cache_file, bytes)) {
+            error = "unreadable";
+        } else if (NavMeshCache::Decode(bytes, key, cached, error)) {
             loaded = true;
-            for (NavMeshCacheTile& t : cached) {
-                auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-                if (!data) {
-                    loaded = false;
-                    break;
-                }
-                std::memcpy(data, t.data.data(), t.data.size());
-                if (dtStatusFailed(m.mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0,
-                                                   nullptr))) {
-                    dtFree(data);
+            for (const NavMeshCacheTile& t : cached) {
+                // Detour links the tile in place; the bytes outlive the mesh's use of them.
+                unsigned char* data = reinterpret_cast<unsigned char*>(bytes.data()) +
+                                      (t.data - reinterpret_cast<const unsigned char*>(bytes.data()));
+                if (dtStatusFailed(m.mesh->addTile(data, static_cast<int>(t.size), 0, 0, nullptr))) {
+                    error = "Detour refused a tile";
                     loaded = false;
                     break;
                 }
             }
-        } else if (Log::Verbose()) {
-            Log::Info(cache_file.string() + ":0: navigation cache not used: " + error);
         }
+        if (!loaded && Log::Verbose()) Log::Info(cache_file.string() + ":0: navigation cache not used: " + error);
         if (!loaded) {
             // Start again from an empty mesh.
             dtFreeNavMesh(m.mesh);
+            m.cache_bytes.clear();
             m.mesh = dtAllocNavMesh();
             if (!m.mesh || dtStatusFailed(m.mesh->init(&nmp))) {
                 m.Reset();
@@ -904,7 +1179,7 @@ bool NavMesh::BuildFrom(const NavMeshBuildSettings& settings, const NavGeometry&
     if (!loaded) {
         std::vector<int> work;
         for (int t = 0; t < tiles; ++t)
-            if (!m.tile_tris[t].empty()) work.push_back(t);
+            if (!m.TileEmpty(t)) work.push_back(t);
         m.BuildTiles(work, std::vector<char>(work.size(), 1));
         if (!cache_file.empty()) {
             std::vector<NavMeshCacheTile> out;
@@ -916,8 +1191,9 @@ bool NavMesh::BuildFrom(const NavMeshBuildSettings& settings, const NavGeometry&
                 t.x = tile->header->x;
                 t.y = tile->header->y;
                 t.layer = tile->header->layer;
-                t.data.assign(tile->data, tile->data + tile->dataSize);
-                out.push_back(std::move(t));
+                t.data = tile->data;
+                t.size = static_cast<size_t>(tile->dataSize);
+                out.push_back(t);
             }
             std::error_code ec;
             std::filesystem::create_directories(cache_folder_, ec);
@@ -990,11 +1266,9 @@ void NavMesh::ApplyColliderChanges() {
             m.areas.insert(m.areas.end(), g.areas.begin(), g.areas.end());
             t.first_tri = first;
             t.tri_count = static_cast<int>(g.areas.size());
-            for (int tri = first; tri < first + t.tri_count; ++tri)
-                m.ForTriangleTiles(tri, [&](int tile) {
-                    m.tile_tris[tile].push_back(tri);
-                    m.MarkDirty(tile, 2);
-                });
+            int first_box = static_cast<int>(m.boxes.size());
+            m.AddBoxes(g.boxes, first);
+            m.Bin(first, first_box, true);
         }
         m.tracked[c] = std::move(t);
     }
@@ -1046,6 +1320,18 @@ bool NavMesh::CalculatePath(const Vec3& from, const Vec3& to, int area_mask, Nav
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
+    // Open ground between the ends: the straight line is the path. A search would bend it at
+    // the edges of the polygons it happens to pass, near tile borders most.
+    float hit_t = 0.f, hit_normal[3];
+    if (dtStatusSucceed(q->raycast(start, sp, ep, &filter, &hit_t, hit_normal, polys, &npolys, kMaxPathPolys)) &&
+        hit_t == FLT_MAX && npolys > 0 && polys[npolys - 1] == end) {
+        out.corners.push_back({sp[0], sp[1], sp[2]});
+        if (!dtVequal(sp, ep)) out.corners.push_back({ep[0], ep[1], ep[2]});
+        out.found = true;
+        out.status = NavPathStatus::Complete;
+        return true;
+    }
+    npolys = 0;
     dtStatus st = q->findPath(start, end, sp, ep, &filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != end;

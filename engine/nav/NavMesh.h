@@ -30,9 +30,9 @@ struct NavMeshBuildSettings {
     float agent_height = 2.f;
     float agent_climb = 0.4f;
     float agent_slope = 45.f;
-    float cell_size = 0.25f;
+    float cell_size = 0.4f;
     float cell_height = 0.2f;
-    int tile_size = 128;  // cells per tile side
+    int tile_size = 64;  // cells per tile side
     int max_obstacles = 256;
     // Half size of the box in which a point off the mesh is snapped to the nearest polygon.
     Vec3 query_extents{2.f, 4.f, 2.f};
@@ -48,12 +48,23 @@ struct NavPath {
     std::vector<Vec3> corners;
 };
 
+// An upright box among the triangles of a build: the 12 triangles from first_triangle are its
+// faces. The build fills it as one solid block instead of rasterising each face: a column a
+// cell wide under its footprint, with the area of its top face.
+struct NavBox {
+    int first_triangle = 0;
+    Vec3 center{0.f};
+    Vec3 half_extents{0.f};
+    float y_radians = 0.f;  // turn about the up axis
+};
+
 // Source geometry of a build: world-space triangles, each with an area (0 = solid but not
 // walkable, 1..16 = walkable navigation area 0..15).
 struct NavGeometry {
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     std::vector<uint8_t> areas;  // one per triangle
+    std::vector<NavBox> boxes;   // optional; a box that does not match its triangles is left to them
 };
 
 // The navigation mesh of one scene, in tiles of tile-cache layers so that obstacles can be

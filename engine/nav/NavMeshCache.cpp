@@ -10,9 +10,22 @@ namespace Tarnwick {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'W', 'N', 'A', 'V', 'C', 'A', '1'};
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 constexpr size_t kMaxTileBytes = size_t{64} << 20;
 constexpr int64_t kMaxCount = int64_t{1} << 22;
+
+inline uint64_t Rotl(uint64_t v, int r) {
+    return (v << r) | (v >> (64 - r));
+}
+constexpr uint64_t kP1 = 0x9e3779b185ebca87ull, kP2 = 0xc2b2ae3d27d4eb4full, kP3 = 0x165667b19e3779f9ull;
+inline uint64_t Round(uint64_t acc, uint64_t w) {
+    return Rotl(acc + w * kP2, 31) * kP1;
+}
+inline uint64_t Word(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
 
 template <typename T>
 void Put(std::string& out, T v) {
@@ -44,10 +57,31 @@ int64_t Align4(int64_t n) {
 
 }  // namespace
 
+uint64_t NavMeshCache::Hash(const void* data, size_t size, uint64_t seed) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t a = seed + kP1 + kP2, b = seed + kP2, c = seed, d = seed - kP1;
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        a = Round(a, Word(p + i));
+        b = Round(b, Word(p + i + 8));
+        c = Round(c, Word(p + i + 16));
+        d = Round(d, Word(p + i + 24));
+    }
+    uint64_t h = Rotl(a, 1) + Rotl(b, 7) + Rotl(c, 12) + Rotl(d, 18) + size;
+    for (; i + 8 <= size; i += 8) h = Rotl(h ^ Round(0, Word(p + i)), 27) * kP1 + kP3;
+    for (; i < size; ++i) h = Rotl(h ^ (p[i] * kP3), 11) * kP1;
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    h *= kP3;
+    return h ^ (h >> 32);
+}
+
 std::string NavMeshCache::Encode(const NavMeshCacheKey& key, const std::vector<NavMeshCacheTile>& tiles) {
     std::string out(kMagic, sizeof kMagic);
     Put(out, kFormat);
     Put(out, static_cast<uint32_t>(DT_NAVMESH_VERSION));
+    Put(out, uint64_t{0});  // the checksum, written last
     Put(out, key.hash);
     Put(out, static_cast<int32_t>(key.tiles_x));
     Put(out, static_cast<int32_t>(key.tiles_y));
@@ -57,9 +91,13 @@ std::string NavMeshCache::Encode(const NavMeshCacheKey& key, const std::vector<N
         Put(out, static_cast<int32_t>(t.x));
         Put(out, static_cast<int32_t>(t.y));
         Put(out, static_cast<int32_t>(t.layer));
-        Put(out, static_cast<uint32_t>(t.data.size()));
-        out.append(reinterpret_cast<const char*>(t.data.data()), t.data.size());
+        Put(out, static_cast<uint32_t>(t.size));
+        out.append(reinterpret_cast<const char*>(t.data), t.size);
+        // Tiles start 4-byte aligned, as Detour reads them in place.
+        out.append((4 - out.size() % 4) % 4, '\0');
     }
+    uint64_t sum = Hash(out.data() + kChecksummedFrom, out.size() - kChecksummedFrom);
+    std::memcpy(out.data() + kChecksumOffset, &sum, sizeof sum);
     return out;
 }
 
@@ -69,16 +107,19 @@ bool NavMeshCache::Decode(const std::string& bytes, const NavMeshCacheKey& key,
     Reader r{bytes};
     char magic[sizeof kMagic];
     uint32_t format = 0, detour = 0, count = 0;
-    uint64_t hash = 0;
+    uint64_t sum = 0, hash = 0;
     int32_t tx = 0, ty = 0, layers = 0;
     if (!r.Get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return error = "not a navigation cache", false;
     if (!r.Get(format) || format != kFormat || !r.Get(detour) || detour != DT_NAVMESH_VERSION)
         return error = "another cache format", false;
+    if (!r.Get(sum) || sum != Hash(bytes.data() + kChecksummedFrom, bytes.size() - kChecksummedFrom))
+        return error = "damaged (checksum differs)", false;
     if (!r.Get(hash) || hash != key.hash) return error = "made from other geometry or settings", false;
     if (!r.Get(tx) || !r.Get(ty) || !r.Get(layers) || tx != key.tiles_x || ty != key.tiles_y ||
         layers != key.layers)
         return error = "made for another tile grid", false;
     const int64_t slots = int64_t{key.tiles_x} * key.tiles_y * key.layers;
+    if (slots <= 0 || slots > kMaxCount) return error = "tile grid out of range", false;
     if (!r.Get(count) || count > slots) return error = "tile count out of range", false;
     std::vector<char> taken(static_cast<size_t>(slots), 0);
     tiles.reserve(count);
@@ -92,16 +133,18 @@ bool NavMeshCache::Decode(const std::string& bytes, const NavMeshCacheKey& key,
         size_t slot = (static_cast<size_t>(y) * key.tiles_x + x) * key.layers + layer;
         if (taken[slot]) return error = "tile " + std::to_string(i) + " given twice", false;
         taken[slot] = 1;
-        if (size > kMaxTileBytes || size > bytes.size() - r.pos) return error = "tile size out of range", false;
-        t.data.assign(bytes.begin() + r.pos, bytes.begin() + r.pos + size);
-        r.pos += size;
-        if (!ValidTile(t.data.data(), t.data.size(), key.max_polys, error)) return error = "tile " + std::to_string(i) + ": " + error, false;
-        auto* h = reinterpret_cast<const dtMeshHeader*>(t.data.data());
+        const size_t padded = size + (4 - size % 4) % 4;
+        if (size > kMaxTileBytes || padded > bytes.size() - r.pos) return error = "tile size out of range", false;
+        t.data = reinterpret_cast<const unsigned char*>(bytes.data()) + r.pos;
+        t.size = size;
+        r.pos += padded;
+        if (!ValidTile(t.data, t.size, key.max_polys, error)) return error = "tile " + std::to_string(i) + ": " + error, false;
+        auto* h = reinterpret_cast<const dtMeshHeader*>(t.data);
         if (h->x != x || h->y != y || h->layer != layer) return error = "tile " + std::to_string(i) + " placed elsewhere", false;
         t.x = x;
         t.y = y;
         t.layer = layer;
-        tiles.push_back(std::move(t));
+        tiles.push_back(t);
     }
     if (r.pos != bytes.size()) return error = "bytes after the last tile", false;
     return true;

@@ -3,6 +3,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/nav/NavMesh.h"
@@ -59,6 +60,142 @@ TEST_F(NavFixture, APathGoesAroundAWall) {
     for (size_t i = 1; i < path.corners.size(); ++i)
         EXPECT_FALSE(CrossesWall(path.corners[i - 1], path.corners[i], 6.f)) << "segment " << i;
     EXPECT_GT(Length(path.corners), 2.f * std::sqrt(36.f + 25.f) - 0.5f);
+}
+
+// Boxes are filled solid: a box tall enough to stand in has no floor inside it, wherever it
+// is turned.
+TEST_F(NavFixture, TallBoxesAreSolidWithNoFloorInside) {
+    struct Case {
+        Vec3 size;
+        float turn_degrees;
+    } cases[] = {{{6, 4, 6}, 0.f}, {{7, 6, 6}, 30.f}, {{6, 3, 8}, 45.f}, {{9, 2.5f, 6}, 90.f}};
+    for (const Case& c : cases) {
+        TestWorld w;
+        AddFloor(w.GetScene(), 30.f);
+        BoxCollider* box = AddBox(w.GetScene(), "House", {0, c.size.y * 0.5f, 0}, c.size);
+        box->GetTransform().SetRotation(Math::Euler({0, c.turn_degrees, 0}));
+        box->Refresh();
+        NavMeshBuildSettings s;
+        s.query_extents = {1.f, 4.f, 1.f};
+        NavMesh& nm = w.GetScene().GetSystem<NavMesh>();
+        ASSERT_TRUE(nm.Build(s));
+        // Detour gives the nearest point of any polygon near the query box: none may lie
+        // under the box.
+        const Quat turn = Math::Euler({0, c.turn_degrees, 0});
+        Vec3 found;
+        for (float y : {0.f, 0.5f, c.size.y * 0.5f}) {
+            if (!nm.SamplePosition({0, y, 0}, 1, found)) continue;
+            Vec3 local = glm::inverse(turn) * found;
+            EXPECT_TRUE(std::fabs(local.x) > c.size.x * 0.5f || std::fabs(local.z) > c.size.z * 0.5f)
+                << "floor inside the box at " << found.x << "," << found.y << "," << found.z << ", turned "
+                << c.turn_degrees;
+        }
+        // Just outside its longest side the floor is there.
+        float reach = std::max(c.size.x, c.size.z) * 0.5f + 2.f;
+        EXPECT_TRUE(nm.SamplePosition({reach + 3.f, 0, reach + 3.f}, 1, found)) << c.turn_degrees;
+    }
+}
+
+// A turned wall blocks a path as it does unturned; filling the box solid walks the same way
+// round it as rasterising its faces would.
+TEST_F(NavFixture, TurnedWallsBlockPathsAsTheirFacesWould) {
+    for (float turn : {0.f, 30.f, 60.f, 90.f, 135.f}) {
+        TestWorld w;
+        AddFloor(w.GetScene(), 30.f);
+        BoxCollider* wall = AddBox(w.GetScene(), "Wall", {0, 1, 0}, {12, 2, 0.5f});
+        Quat rot = Math::Euler({0, turn, 0});
+        wall->GetTransform().SetRotation(rot);
+        wall->Refresh();
+        NavMesh& nm = w.GetScene().GetSystem<NavMesh>();
+        NavMeshBuildSettings s;
+        NavGeometry faces_only = NavMesh::CollectGeometry(w.GetScene(), s);
+        ASSERT_EQ(faces_only.boxes.size(), 2u) << "the floor and the wall are upright boxes";
+        faces_only.boxes.clear();
+        const Vec3 from = rot * Vec3(0, 0, 5), to = rot * Vec3(0, 0, -5);
+        float lengths[2] = {};
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(pass == 0 ? nm.Build(s) : nm.Build(s, faces_only)) << turn;
+            NavPath path;
+            ASSERT_TRUE(nm.CalculatePath(from, to, 1, path)) << turn;
+            EXPECT_EQ(path.status, NavPathStatus::Complete) << turn;
+            ASSERT_GE(path.corners.size(), 3u) << turn;
+            for (size_t i = 1; i < path.corners.size(); ++i) {
+                Vec3 a = glm::inverse(rot) * path.corners[i - 1], b = glm::inverse(rot) * path.corners[i];
+                EXPECT_FALSE(CrossesWall(a, b, 6.f)) << "turned " << turn << ", segment " << i << ", pass " << pass;
+            }
+            lengths[pass] = Length(path.corners);
+        }
+        EXPECT_NEAR(lengths[0], lengths[1], 2.f * s.cell_size) << turn;
+    }
+}
+
+// Open ground is rasterised once and copied to the other tiles that look the same; a copied
+// tile is the tile its own rasterisation gives.
+TEST_F(NavFixture, CopiedOpenGroundTilesMatchTheirOwnRasterisation) {
+    AddFloor(scene(), 120.f);
+    NavMeshBuildSettings s;
+    ASSERT_TRUE(nav().Build(s));
+    const float tile_metres = s.tile_size * s.cell_size;
+    ASSERT_GE(120.f / tile_metres, 4.f) << "an inner tile whose neighbours are inner tiles too";
+    auto snapshot = [&](int tx, int ty) {
+        const dtMeshTile* t = nav().DetourMesh()->getTileAt(tx, ty, 0);
+        std::vector<float> words;
+        if (!t || !t->header) return words;
+        words.insert(words.end(), t->header->bmin, t->header->bmin + 3);
+        words.insert(words.end(), t->header->bmax, t->header->bmax + 3);
+        words.insert(words.end(), t->verts, t->verts + 3 * t->header->vertCount);
+        for (int i = 0; i < t->header->polyCount; ++i)
+            for (int k = 0; k < t->polys[i].vertCount; ++k) words.push_back(t->polys[i].verts[k]);
+        return words;
+    };
+    const std::vector<float> copied = snapshot(2, 2);
+    ASSERT_FALSE(copied.empty());
+    EXPECT_NE(copied, snapshot(1, 1)) << "each tile at its own place";
+    // A tilted crate in the middle of tile (2, 2) has it rasterised on its own; once the crate
+    // is gone the tile is rasterised again, alone, from the open ground.
+    const Vec3 middle(-60.f + 2.5f * tile_metres, 0.5f, -60.f + 2.5f * tile_metres);
+    BoxCollider* crate = AddBox(scene(), "Crate", middle, {1, 1, 1});
+    crate->GetTransform().SetRotation(Math::Euler({30, 0, 20}));
+    crate->Refresh();
+    world.Frames(2);
+    EXPECT_NE(snapshot(2, 2), copied);
+    scene().Destroy(&crate->GetSceneObject());
+    world.Frames(2);
+    EXPECT_EQ(snapshot(2, 2), copied);
+}
+
+// Geometry handed to a build may say anything about its boxes: a box whose triangles are not
+// what it says is left to its triangles.
+TEST_F(NavFixture, BoxesThatDoNotMatchTheirTrianglesAreLeftToThem) {
+    AddFloor(scene(), 20.f);
+    NavMeshBuildSettings s;
+    const NavGeometry good = NavMesh::CollectGeometry(scene(), s);
+    ASSERT_EQ(good.boxes.size(), 1u);
+    struct Case {
+        const char* what;
+        void (*spoil)(NavGeometry&);
+    } cases[] = {
+        {"elsewhere", [](NavGeometry& g) { g.boxes[0].center.x += 50.f; }},
+        {"larger", [](NavGeometry& g) { g.boxes[0].half_extents *= 3.f; }},
+        {"smaller", [](NavGeometry& g) { g.boxes[0].half_extents *= 0.2f; }},
+        {"turned", [](NavGeometry& g) { g.boxes[0].y_radians = 0.6f; }},
+        {"not a number", [](NavGeometry& g) { g.boxes[0].half_extents.y = NAN; }},
+        {"before the first triangle", [](NavGeometry& g) { g.boxes[0].first_triangle = -1; }},
+        {"past the last triangle", [](NavGeometry& g) { g.boxes[0].first_triangle = 1; }},
+        {"far past it", [](NavGeometry& g) { g.boxes[0].first_triangle = 1 << 30; }},
+        {"given twice", [](NavGeometry& g) { g.boxes.push_back(g.boxes[0]); }},
+    };
+    for (const Case& c : cases) {
+        NavGeometry g = good;
+        c.spoil(g);
+        ASSERT_TRUE(nav().Build(s, g)) << c.what;
+        NavPath p;
+        ASSERT_TRUE(nav().CalculatePath({-8, 0, -8}, {8, 0, 8}, 1, p)) << c.what;
+        EXPECT_EQ(p.status, NavPathStatus::Complete) << c.what;
+        EXPECT_EQ(p.corners.size(), 2u) << c.what;
+        Vec3 off;
+        EXPECT_FALSE(nav().SamplePosition({40, 0, 0}, 1, off)) << c.what << ": no floor where the box claimed";
+    }
 }
 
 TEST_F(NavFixture, AnUnreachablePointGivesAPartialPathThatEndsAsCloseAsItCan) {
@@ -310,6 +447,7 @@ TEST_F(NavFixture, CarvesMadeAfterTheBuildAreWidenedByTheAgentRadiusLikeBuiltOne
     };
     NavMeshBuildSettings settings;
     settings.agent_radius = 0.8f;
+    settings.cell_size = 0.25f;  // fine enough that rasterising and carving agree to 0.3 m
     TestWorld built, added;
     for (TestWorld* w : {&built, &added}) AddFloor(w->GetScene(), 20.f);
     place(built.GetScene(), 0);
@@ -466,13 +604,28 @@ TEST_F(NavFixture, ADamagedCacheFileIsRefusedAndTheMeshBuilt) {
         d[at] = static_cast<char>(d[at] ^ 0x5a);
         damaged.push_back(d);
     }
+    // A vertex moved inside a tile keeps the tile well formed; only the checksum tells.
+    {
+        std::string d = good;
+        size_t vertex = d.size() * 3 / 4;
+        vertex -= vertex % 4;
+        float v;
+        std::memcpy(&v, d.data() + vertex, 4);
+        v += 3.f;
+        std::memcpy(d.data() + vertex, &v, 4);
+        damaged.push_back(d);
+    }
     for (size_t i = 0; i < damaged.size(); ++i) {
         ASSERT_TRUE(Platform::WriteFileAtomic(file, damaged[i]));
         ASSERT_TRUE(nav().Build(NavMeshBuildSettings{})) << i;
+        EXPECT_FALSE(nav().LoadedFromCache()) << "damage " << i << " was trusted";
         NavPath p;
         ASSERT_TRUE(nav().CalculatePath({0, 0, 5}, {0, 0, -5}, 1, p)) << i;
-        if (!nav().LoadedFromCache()) EXPECT_EQ(p.corners, reference.corners) << i;
+        EXPECT_EQ(p.corners, reference.corners) << i;
     }
+    // The rebuilt mesh wrote a good cache again.
+    ASSERT_TRUE(nav().Build(NavMeshBuildSettings{}));
+    EXPECT_TRUE(nav().LoadedFromCache());
 }
 
 TEST_F(NavFixture, APathOnOnePolygonIsTheStraightLineDetourWouldGive) {
