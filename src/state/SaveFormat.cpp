@@ -997,7 +997,8 @@ private:
     // The class of a ClassWithId record: a stream has a few dozen descriptions, met in turns
     // (a record, its vector, its rotation), so a small cache by id spares the map.
     const NrbfClass* Meta(int32_t meta) {
-        std::pair<int32_t, const NrbfClass*>& cached = meta_cache_[static_cast<uint32_t>(meta) & 15];
+        std::pair<int32_t, const NrbfClass*>& cached =
+            meta_cache_[(static_cast<uint32_t>(meta) * 2654435761u) >> 26];
         if (cached.second && cached.first == meta) return cached.second;
         auto it = metas_.find(meta);
         if (it == metas_.end()) Leave();
@@ -1312,7 +1313,7 @@ private:
     std::vector<const NrbfClass*> known_;
     std::vector<int32_t> libraries_;
     std::unordered_map<int32_t, const NrbfClass*> metas_;
-    std::pair<int32_t, const NrbfClass*> meta_cache_[16] = {};
+    std::pair<int32_t, const NrbfClass*> meta_cache_[64] = {};
     std::vector<IdSlot> ids_;
     std::vector<Waiting> waiting_;
     std::vector<int32_t> loose_refs_;
