@@ -63,7 +63,7 @@ public:
     // the id of the string record. The text must stay alive until the stream is finished.
     int32_t String(std::string_view s);
     // Starts fetching the table slot of a string about to be written (a hint, nothing else); its
-    // hash is kept for that String call, so the text must stay alive and unchanged until then.
+    // hash is kept for that String call, so the text must stay alive and unchanged up to that call.
     void PrefetchString(std::string_view s) const;
     // Room for this many distinct strings, to spare rehashing.
     void ReserveStrings(size_t count);

@@ -949,7 +949,7 @@ private:
         int32_t version = 0;  // of the map whose pairs these are
         int32_t hash_size = 0;
     };
-    // The record of `id` comes later and fills `dest`.
+    // The record of `id` follows further on in the stream and fills `dest`.
     Waiting& Await(int32_t id, Fill fill, void* dest) {
         IdSlot& s = Slot(id);
         if (s.kind != kNone) Leave();  // shared or backward: the graph reader's case
