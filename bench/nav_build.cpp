@@ -56,6 +56,15 @@ fs::path CacheDir() {
     return fs::temp_directory_path() / ("tarnwick-bench-nav-" + std::to_string(::getpid()));
 }
 
+// The bench scene with its navigation mesh built, cached in `cache` unless that is empty.
+NavMesh& BuildBenchScene(Scene& scene, const fs::path& cache = {}) {
+    FillScene(scene, 300);
+    NavMesh& nav = scene.GetSystem<NavMesh>();
+    nav.SetCacheFolder(cache);
+    nav.Build(NavMeshBuildSettings{});
+    return nav;
+}
+
 // Processor time of every thread of the process, in milliseconds.
 double ProcessCpuMs() {
     rusage u{};
@@ -82,10 +91,7 @@ BENCHMARK(BM_NavMeshBuild200mWith300Obstacles)->Unit(benchmark::kMillisecond);
 
 void BM_NavMeshLoad200mWith300ObstaclesFromTheCache(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder(CacheDir());
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene, CacheDir());
     for (auto _ : state) {
         bool ok = nav.Build(NavMeshBuildSettings{});
         if (!ok || !nav.LoadedFromCache()) state.SkipWithError("not loaded from the cache");
@@ -95,10 +101,7 @@ BENCHMARK(BM_NavMeshLoad200mWith300ObstaclesFromTheCache)->Unit(benchmark::kMill
 
 void BM_NavMeshAddAndRemoveObstacle(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     for (auto _ : state) {
         auto id = nav.AddBoxObstacle({{10, -1, 10}, {13, 2, 13}});
         nav.Update();
@@ -112,10 +115,7 @@ BENCHMARK(BM_NavMeshAddAndRemoveObstacle)->Unit(benchmark::kMillisecond);
 // rasterises it.
 void BM_NavMeshFirstObstacleAfterACachedStart(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder(CacheDir());
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene, CacheDir());
     for (auto _ : state) {
         state.PauseTiming();
         nav.Build(NavMeshBuildSettings{});
@@ -130,10 +130,7 @@ BENCHMARK(BM_NavMeshFirstObstacleAfterACachedStart)->Unit(benchmark::kMillisecon
 void BM_NavMeshRemoveBuiltInCollider(benchmark::State& state) {
     // A felled tree: the tiles under it are rasterised again without it, then with it.
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     PhysicsWorld& physics = scene.GetSystem<PhysicsWorld>();
     Collider* tree = nullptr;
     for (Collider* c : physics.Colliders())
@@ -151,10 +148,7 @@ const Vec3 kFrom{-90, 0, -90}, kTo{90, 0, 90};
 
 void BM_NavMeshPathAcrossTheScene(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     NavPath path;
     for (auto _ : state) {
         nav.CalculatePath(kFrom, kTo, 1, path);
@@ -191,10 +185,7 @@ struct BareDetourPath {
 
 void BM_DetourPathAcrossTheScene(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     BareDetourPath bare(nav.DetourMesh());
     for (auto _ : state) bare.Run();
     state.counters["corners"] = bare.corners;
@@ -206,10 +197,7 @@ BENCHMARK(BM_DetourPathAcrossTheScene)->Unit(benchmark::kMicrosecond);
 double g_path_ratio = 0;
 void BM_PathAcrossOursThenBareInTurn(benchmark::State& state) {
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     BareDetourPath bare(nav.DetourMesh());
     NavPath path;
     double ours_ms = 0, bare_ms = 0;
@@ -244,10 +232,7 @@ BENCHMARK(BM_PathAcrossOursThenBareInTurn)->Unit(benchmark::kMicrosecond);
 void BM_NavMeshPathOnOnePolygon(benchmark::State& state) {
     // An animal standing at its target asks again every step.
     Scene scene("Bench");
-    FillScene(scene, 300);
-    NavMesh& nav = scene.GetSystem<NavMesh>();
-    nav.SetCacheFolder({});
-    nav.Build(NavMeshBuildSettings{});
+    NavMesh& nav = BuildBenchScene(scene);
     NavPath path;
     Vec3 at{-40.f, 0, 60.f};
     nav.SamplePosition(at, 1, at);
