@@ -3,6 +3,7 @@
 // the active area around the player).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Mean milliseconds of one frame after the scene has settled (culling passes included).
-double FrameMs(int objects, bool dense) {
+double FrameMs(int objects, bool dense, int frames = 600) {
     SaveSystem::Reset();
     PlayerData::Unload();
     fs::path data = fs::temp_directory_path() / "tarnwick-bench-world";
@@ -56,10 +57,9 @@ double FrameMs(int objects, bool dense) {
             t->Instantiate(scene, pos, Math::kIdentity);
         }
         engine.RunFrames(120);
-        constexpr int kFrames = 600;
         double start = Bench::NowMs();
-        engine.RunFrames(kFrames);
-        ms = (Bench::NowMs() - start) / kFrames;
+        engine.RunFrames(frames);
+        ms = (Bench::NowMs() - start) / frames;
     }
     PlayerData::Unload();
     SaveSystem::Reset();
@@ -70,9 +70,17 @@ double FrameMs(int objects, bool dense) {
 }  // namespace
 }  // namespace Tarnwick
 
-int main() {
+int main(int argc, char** argv) {
     using namespace Tarnwick;
     RegisterGameTypes();
+    // `bench_world_objects N spread|dense` measures that one case alone over 6,000 frames, so a
+    // profile of the run is mostly frames.
+    if (argc == 3) {
+        int n = std::atoi(argv[1]);
+        bool dense = std::string(argv[2]) == "dense";
+        std::printf("%d objects %s: %.3f ms\n", n, dense ? "dense" : "spread", FrameMs(n, dense, 6000));
+        return 0;
+    }
     double base = FrameMs(0, false);
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.3f ms", base);

@@ -55,6 +55,7 @@ struct BodyEntry {
     std::unique_ptr<btSphereShape> placeholder;  // stands in when the body has no collider
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in compound child order
+    uint64_t order = 0;                    // registration number: the order of every walk
     uint64_t stamp = 0;
     // The placement last written to the transform from the simulation.
     bool written = false;

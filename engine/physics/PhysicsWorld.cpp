@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/ActiveDynamicsWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/Rigidbody.h"
@@ -44,6 +45,12 @@ btTransform MakeTransform(const Vec3& p, const Quat& q) {
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
 }
 
+// In registration order, each once.
+void SortByOrder(std::vector<BodyEntry*>& v) {
+    std::sort(v.begin(), v.end(), [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
 ColliderEntry* ResolveEntry(const btCollisionObject* o, int index) {
     if (!o) return nullptr;
     if (o->getUserIndex() == kColliderTag) return static_cast<ColliderEntry*>(o->getUserPointer());
@@ -76,7 +83,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    ActiveDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
 
@@ -117,6 +124,15 @@ PhysicsWorld::~PhysicsWorld() {
     }
     impl_->bodies.clear();
     impl_->colliders.clear();
+}
+
+void PhysicsWorld::SetFullWalks(bool on) {
+    full_walks_ = on;
+    impl_->world.SetFullWalks(on);
+}
+
+size_t PhysicsWorld::WalkedCount() const {
+    return impl_->world.WalkedCount();
 }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
@@ -186,7 +202,10 @@ void PhysicsWorld::Register(Rigidbody& b) {
     if (b.entry_) return;
     auto e = std::make_unique<BodyEntry>();
     e->rigidbody = Ref<Rigidbody>(&b);
+    e->order = ++register_count_;
     b.entry_ = e.get();
+    // Watched so that the sync after a step visits only bodies whose placement changed.
+    b.GetTransform().Watch();
     impl_->bodies.push_back(std::move(e));
     topology_dirty_ = true;
     bodies_changed_ = true;
@@ -210,6 +229,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     auto& v = impl_->bodies;
     v.erase(std::remove_if(v.begin(), v.end(), [b](auto& p) { return p.get() == b; }), v.end());
     rb.entry_ = nullptr;
+    rb.GetTransform().Unwatch();
     topology_dirty_ = true;
     bodies_changed_ = true;
 }
@@ -436,6 +456,7 @@ void PhysicsWorld::BuildBody(BodyEntry& b) {
     body->setAngularVelocity(ToBt(ang));
     b.stamp = bt.ChangeStamp();
     ApplyBodySettings(*rb);
+    placed_bodies_.emplace_back(rb);
 }
 
 void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
@@ -503,17 +524,25 @@ void PhysicsWorld::SyncTransforms() {
     if (now == synced_stamp_) return;
     // Only colliders whose transform moved: the scene queues watched transforms as they change.
     std::vector<ColliderEntry*> moved;
+    // Bodies whose own object, or a collider of their compound, moved: nothing else needs a look.
+    std::vector<BodyEntry*> moved_bodies;
     for (const Ref<SceneObject>& r : GetScene().TakeMoved()) {
         SceneObject* o = r.Get();
         if (!o) continue;
-        for (auto& comp : o->Components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->IsRemoved() && c->entry_)
-                moved.push_back(c->entry_);
+        for (auto& comp : o->Components()) {
+            if (comp->IsRemoved()) continue;
+            if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+                if (c->entry_) moved.push_back(c->entry_);
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->entry_) {
+                moved_bodies.push_back(rb->entry_);
+            }
+        }
     }
     std::sort(moved.begin(), moved.end(),
               [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
     for (ColliderEntry* ep : moved) {
         ColliderEntry& e = *ep;
+        if (e.body) moved_bodies.push_back(e.body);
         if (Collider* c = e.collider.Get(); c && !e.dirty && WantedBody(*c) != e.body) {
             // Moved into or out of a body's subtree: attached anew at the next topology pass.
             e.dirty = true;
@@ -546,8 +575,13 @@ void PhysicsWorld::SyncTransforms() {
         impl_->world.updateSingleAabb(e.object.get());
         e.stamp = t.ChangeStamp();
     }
-    for (auto& up : impl_->bodies) {
-        BodyEntry& b = *up;
+    if (full_walks_) {
+        moved_bodies.clear();
+        for (auto& up : impl_->bodies) moved_bodies.push_back(up.get());
+    }
+    SortByOrder(moved_bodies);
+    for (BodyEntry* bp : moved_bodies) {
+        BodyEntry& b = *bp;
         Rigidbody* rb = b.rigidbody.Get();
         if (!rb || !b.body) continue;
         const Transform& t = rb->GetTransform();
@@ -561,6 +595,8 @@ void PhysicsWorld::SyncTransforms() {
         b.body->setInterpolationWorldTransform(tr);
         impl_->world.updateSingleAabb(b.body.get());
         b.stamp = t.ChangeStamp();
+        // Written back after the next step even if it sleeps through it.
+        placed_bodies_.emplace_back(rb);
     }
     synced_stamp_ = Transform::GlobalChangeStamp();
 }
@@ -595,9 +631,22 @@ void PhysicsWorld::SyncChildPlacements(BodyEntry& b) {
     }
 }
 
+// Visits the bodies Bullet kept awake through the step and those placed by code since the
+// last write: a sleeping body's placement is what was written when it last moved.
 void PhysicsWorld::WriteBack() {
-    for (auto& up : impl_->bodies) {
-        BodyEntry& b = *up;
+    std::vector<BodyEntry*> visit;
+    if (full_walks_) {
+        for (auto& up : impl_->bodies) visit.push_back(up.get());
+    } else {
+        for (btRigidBody* body : impl_->world.AwakeBodies())
+            if (body->getUserIndex() == kBodyTag) visit.push_back(static_cast<BodyEntry*>(body->getUserPointer()));
+        for (const Ref<Rigidbody>& r : placed_bodies_)
+            if (Rigidbody* rb = r.Get(); rb && rb->entry_) visit.push_back(rb->entry_);
+        SortByOrder(visit);
+    }
+    placed_bodies_.clear();
+    for (BodyEntry* bp : visit) {
+        BodyEntry& b = *bp;
         Rigidbody* rb = b.rigidbody.Get();
         if (!rb || !b.body || rb->is_kinematic) continue;
         const btTransform& tr = b.body->getWorldTransform();

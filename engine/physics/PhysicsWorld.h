@@ -114,6 +114,11 @@ public:
     // True while a collider without a Rigidbody above it is moved by its transform: it then
     // touches moving things only, and is static again once it has rested for a while.
     bool IsMovedStatic(const Collider& c) const;
+    // Internal, for comparing: every step and sync walks every object and body as Bullet's own
+    // world does, instead of only those that can move.
+    void SetFullWalks(bool on);
+    // Bullet objects the steps walk (bodies, moving colliders): resting static colliders are not.
+    size_t WalkedCount() const;
     // Physics steps a moved static collider rests before it is static again.
     static constexpr uint64_t kRestSteps = 25;
 
@@ -146,6 +151,8 @@ private:
     uint64_t scenery_stamp_ = 1;
     std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
     bool record_changes_ = false;
+    bool full_walks_ = false;
+    std::vector<Ref<Rigidbody>> placed_bodies_;  // placed by code since the last write-back
     std::vector<ColliderChange> changes_;
 };
 
