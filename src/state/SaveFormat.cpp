@@ -217,18 +217,25 @@ class Out {
 public:
     explicit Out(std::string& bytes) : w(bytes), l(Layouts::Get()) {}
 
-    using WriteFn = void (*)(Out&, const void*, int32_t);
+    // A pending record: written by fn, given what it writes (p) and its id. The records that the
+    // values of one map refer to wait as one entry, their ids from `first` on in value_ids_.
+    struct Pending;
+    using WriteFn = void (*)(Out&, const Pending&);
+    struct Pending {
+        WriteFn fn;
+        const void* p;
+        int32_t id;
+        uint32_t first;
+    };
     int32_t Later(WriteFn fn, const void* p) {
         int32_t id = w.NewId();
-        queue_.push_back({fn, p, id, nullptr, 0});
+        queue_.push_back({fn, p, id, 0});
         return id;
     }
     void Drain() {
         for (size_t i = 0; i < queue_.size(); ++i) {
-            Pending p = queue_[i];
-            key_ = p.key;
-            key_id_ = p.key_id;
-            p.fn(*this, p.p, p.id);
+            const Pending p = queue_[i];
+            p.fn(*this, p);
         }
     }
     // A record's uid is the key it is stored under: written as a reference to the key's string
@@ -242,9 +249,9 @@ public:
     }
     int32_t ComparerId(Comparer c) {
         if (comparer_ids_[c] == 0)
-            comparer_ids_[c] = Later([](Out& o, const void* cls,
-                                        int32_t id) { o.w.Object(id, *static_cast<const NrbfClass*>(cls)); },
-                                     &l.comparers[c]);
+            comparer_ids_[c] =
+                Later([](Out& o, const Pending& p) { o.w.Object(p.id, *static_cast<const NrbfClass*>(p.p)); },
+                      &l.comparers[c]);
         return comparer_ids_[c];
     }
 
@@ -262,10 +269,7 @@ public:
         w.Single(q.w);
     }
     void Key(int k) { w.Int32(k); }
-    void Key(const std::string& k) {
-        last_key_ = &k;
-        last_key_id_ = w.String(k);
-    }
+    void Key(const std::string& k) { last_key_id_ = w.String(k); }
     void Key(AttributeType k) {
         w.Object(w.NewValueId(), l.attribute_type);
         w.Int32(static_cast<int32_t>(k));
@@ -276,18 +280,16 @@ public:
     }
     void Value(float v) { w.Single(v); }
     void Value(int v) { w.Int32(v); }
+    // A record value: its id now, the record itself once the map's pairs are written.
     template <typename T>
     void Value(const std::shared_ptr<T>& v) {
         if (!v) {
             w.Null();
             return;
         }
-        w.Reference(Later([](Out& o, const void* p, int32_t id) { o.Record(id, *static_cast<const T*>(p)); },
-                          v.get()));
-        if (last_key_) {
-            queue_.back().key = last_key_;
-            queue_.back().key_id = last_key_id_;
-        }
+        const int32_t id = w.NewId();
+        w.Reference(id);
+        value_ids_.push_back({id, last_key_id_});
     }
 
     template <typename K, typename V>
@@ -299,31 +301,59 @@ public:
         w.Reference(Later(&Out::Dictionary<K, V>, &*m));
     }
     template <typename K, typename V>
-    static void Dictionary(Out& o, const void* p, int32_t id) {
-        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+    static void Dictionary(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
         const MapClasses& mc = ClassesOf(o.l, &m);
         bool table = m.HashSize() > 0;
-        o.w.Object(id, table ? mc.full : mc.empty);
+        o.w.Object(p.id, table ? mc.full : mc.empty);
         o.w.Int32(m.Version());
         o.w.Reference(o.ComparerId(mc.comparer));
         o.w.Int32(m.HashSize());
-        if (table) o.w.Reference(o.Later(&Out::Pairs<K, V>, p));
+        if (table) o.w.Reference(o.Later(&Out::Pairs<K, V>, p.p));
     }
     template <typename K, typename V>
-    static void Pairs(Out& o, const void* p, int32_t id) {
-        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+    static void Pairs(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
         const MapClasses& mc = ClassesOf(o.l, &m);
-        o.w.ClassArray(id, m.Count(), mc.pair_name, true);
+        o.w.ClassArray(p.id, m.Count(), mc.pair_name, true);
+        const auto first = static_cast<uint32_t>(o.value_ids_.size());
+        // Keys are mostly new texts: their table slots are fetched a few pairs ahead.
         auto ahead = m.begin();
+        if constexpr (std::is_same_v<K, std::string>)
+            for (size_t n = 0; n < NrbfWriter::kPrefetchDepth && ahead != m.end(); ++n, ++ahead)
+                o.w.PrefetchString(ahead->first);
         for (const auto& [k, v] : m) {
-            // Keys are mostly new texts: fetch the next one's table slot while this pair is written.
             if constexpr (std::is_same_v<K, std::string>)
-                if (ahead != m.end() && ++ahead != m.end()) o.w.PrefetchString(ahead->first);
+                if (ahead != m.end()) {
+                    o.w.PrefetchString(ahead->first);
+                    ++ahead;
+                }
             o.w.Object(o.w.NewValueId(), mc.pair);
-            o.last_key_ = nullptr;
             o.Key(k);
             o.Value(v);
         }
+        if constexpr (IsRecord<V>::value)
+            if (o.value_ids_.size() > first) o.queue_.push_back({&Out::Values<K, V>, p.p, 0, first});
+    }
+    template <typename T>
+    struct IsRecord : std::false_type {};
+    template <typename T>
+    struct IsRecord<std::shared_ptr<T>> : std::true_type {};
+    // The records the values of a map refer to, in the order of its pairs.
+    template <typename K, typename V>
+    static void Values(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
+        uint32_t next = p.first;
+        for (const auto& [k, v] : m) {
+            if (!v) continue;
+            const ValueId at = o.value_ids_[next++];
+            if constexpr (std::is_same_v<K, std::string>) {
+                o.key_ = &k;
+                o.key_id_ = at.key_id;
+            }
+            o.Record(at.id, *v);
+        }
+        o.key_ = nullptr;
     }
 
     void Record(int32_t id, const InventoryItemData& r) {
@@ -404,25 +434,22 @@ public:
 
     void Reserve(size_t entries) {
         w.ReserveStrings(entries + 16);
-        queue_.reserve(entries + 64);
+        value_ids_.reserve(entries);
     }
 
     NrbfWriter w;
     const Layouts& l;
 
 private:
-    struct Pending {
-        WriteFn fn;
-        const void* p;
-        int32_t id;
-        const std::string* key;  // the string key the object is stored under, if any
-        int32_t key_id;
+    struct ValueId {
+        int32_t id;      // of the record
+        int32_t key_id;  // of the string key it is stored under, if any
     };
-    const std::string* key_ = nullptr;  // of the object being written
+    const std::string* key_ = nullptr;  // the string key of the record being written, if any
     int32_t key_id_ = 0;
-    const std::string* last_key_ = nullptr;  // of the pair being written
-    int32_t last_key_id_ = 0;
+    int32_t last_key_id_ = 0;  // of the pair being written
     std::vector<Pending> queue_;
+    std::vector<ValueId> value_ids_;
     int32_t comparer_ids_[kComparerCount] = {};
 };
 
@@ -706,7 +733,7 @@ private:
             V val{};
             Key(*key, Where{&at, "key"}, k);
             Value(*value, Where{&at, "value"}, val);
-            if (!map.Add(k, std::move(val))) Fail(at, "the key appears twice");
+            if (!map.Add(std::move(k), std::move(val))) Fail(at, "the key appears twice");
         }
         out = std::move(map);
     }
@@ -817,9 +844,9 @@ public:
           // larger id is not theirs; this also bounds the id table by the input.
           limit_(bytes.size() / 4 + 64) {
         if (bytes.size() >= UINT32_MAX) Leave();  // offsets are kept in 32 bits
-        for (const NrbfClass* c : {&l_.player, &l_.inventory_item, &l_.dropped, &l_.built, &l_.sowed, &l_.stored,
-                                   &l_.bonus_data, &l_.vector3, &l_.quaternion, &l_.attribute_type,
-                                   &l_.bonus_type})
+        for (const NrbfClass* c :
+             {&l_.player, &l_.inventory_item, &l_.dropped, &l_.built, &l_.sowed, &l_.stored, &l_.bonus_data,
+              &l_.vector3, &l_.quaternion, &l_.attribute_type, &l_.bonus_type})
             known_.push_back(c);
         for (const NrbfClass& c : l_.comparers) known_.push_back(&c);
         for (const MapClasses* m : {&l_.attributes, &l_.string_int, &l_.bonuses, &l_.slots, &l_.dropped_map,
@@ -1043,8 +1070,9 @@ private:
             bool same = true;
             for (size_t i = 0; same && i < names.size(); ++i) {
                 const NrbfMember& m = c->members[i];
-                same = m.name == names[i] && m.type == types[i] &&
-                       (m.type == BinaryType::Primitive ? m.primitive == prims[i] : m.class_name == classes[i]);
+                same =
+                    m.name == names[i] && m.type == types[i] &&
+                    (m.type == BinaryType::Primitive ? m.primitive == prims[i] : m.class_name == classes[i]);
             }
             if (same) {
                 match = c;
@@ -1206,7 +1234,7 @@ private:
             V v{};
             d.Key(k);
             d.Value(v);
-            if (!map.Add(k, std::move(v))) Leave();
+            if (!map.Add(std::move(k), std::move(v))) Leave();
         }
     }
     void Key(int& k) { k = I32(); }
