@@ -87,7 +87,7 @@ public:
     int Count() const { return count_ - free_count_; }
     bool Empty() const { return Count() == 0; }
     int Version() const { return version_; }
-    int HashSize() const { return static_cast<int>(slots_.size()); }
+    int HashSize() const { return capacity_; }
 
     bool Contains(const K& key) const { return FindSlot(key) >= 0; }
     // The value of key, or nullptr. Valid until the map next gains an entry.
@@ -141,7 +141,7 @@ public:
     void Clear() {
         if (count_ > 0) {
             for (auto& b : buckets_) b = -1;
-            for (int i = 0; i < count_; ++i) slots_[i].kv.reset();
+            slots_.clear();
             count_ = 0;
             free_list_ = -1;
             free_count_ = 0;
@@ -217,30 +217,27 @@ private:
         return -1;
     }
 
+    // Slots are made as entries arrive (within the capacity reserved here), not all up front.
     void Allocate(int size) {
         ResetBuckets(size);
         slots_.clear();
-        slots_.resize(static_cast<size_t>(size));
+        slots_.reserve(static_cast<size_t>(size));
+        capacity_ = size;
         count_ = 0;
         free_list_ = -1;
         free_count_ = 0;
     }
 
     void Grow() {
-        int size = detail::HashExpandedSize(count_);
-        std::vector<Slot> slots(static_cast<size_t>(size));
+        capacity_ = detail::HashExpandedSize(count_);
+        slots_.reserve(static_cast<size_t>(capacity_));
+        ResetBuckets(capacity_);
         for (int i = 0; i < count_; ++i) {
-            slots[i].hash = slots_[i].hash;
-            if (slots_[i].kv) slots[i].kv.emplace(std::move(*slots_[i].kv));
-        }
-        ResetBuckets(size);
-        for (int i = 0; i < count_; ++i) {
-            if (!slots[i].kv) continue;
-            size_t b = BucketOf(slots[i].hash);
-            slots[i].next = buckets_[b];
+            if (!slots_[i].kv) continue;
+            size_t b = BucketOf(slots_[i].hash);
+            slots_[i].next = buckets_[b];
             buckets_[b] = i;
         }
-        slots_ = std::move(slots);
     }
 
     template <typename Key>
@@ -262,10 +259,11 @@ private:
             free_list_ = slots_[index].next;
             --free_count_;
         } else {
-            if (count_ == static_cast<int>(slots_.size())) {
+            if (count_ == capacity_) {
                 Grow();
                 b = BucketOf(h);
             }
+            slots_.emplace_back();
             index = count_++;
         }
         Slot& s = slots_[index];
@@ -279,8 +277,9 @@ private:
 
     std::vector<int> buckets_;  // first slot of each bucket's chain, -1: none
     int bucket_shift_ = 64;
-    std::vector<Slot> slots_;  // as many as HashSize()
-    int count_ = 0;            // slots ever used (free ones included)
+    std::vector<Slot> slots_;  // the slots ever used (free ones included), at most capacity_
+    int capacity_ = 0;         // HashSize()
+    int count_ = 0;            // slots_.size()
     int free_list_ = -1;
     int free_count_ = 0;
     int version_ = 0;

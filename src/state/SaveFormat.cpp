@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "state/NrbfReader.h"
 #include "state/NrbfWriter.h"
@@ -929,12 +928,16 @@ private:
         p_ += len;
         return s;
     }
-    // The type of the next value's record, after any library records.
+    // The type of the next value's record, after any library records (rare: out of line).
     uint8_t RecordType() {
+        const uint8_t type = Byte();
+        return type != static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary) ? type : TypeAfterLibraries();
+    }
+    [[gnu::noinline]] uint8_t TypeAfterLibraries() {
         for (;;) {
+            Library();
             const uint8_t type = Byte();
             if (type != static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary)) return type;
-            Library();
         }
     }
     void Library() {
@@ -1021,16 +1024,46 @@ private:
     }
 
     // ---- class descriptions ----
-    // The class of a ClassWithId record: a stream has a few dozen descriptions, met in turns
-    // (a record, its vector, its rotation), so a small cache by id spares the map.
-    const NrbfClass* Meta(int32_t meta) {
-        std::pair<int32_t, const NrbfClass*>& cached =
-            meta_cache_[(static_cast<uint32_t>(meta) * 2654435761u) >> 26];
-        if (cached.second && cached.first == meta) return cached.second;
-        auto it = metas_.find(meta);
-        if (it == metas_.end()) Leave();
-        cached = {meta, it->second};
-        return it->second;
+    // The descriptions met so far by id (negative for values in place): a stream has a few dozen,
+    // each looked up for every record of its class, so an open-addressing table at most half
+    // full, whose slots are all in cache.
+    struct MetaSlot {
+        int32_t id = 0;
+        const NrbfClass* cls = nullptr;  // null: empty
+    };
+    size_t MetaHome(int32_t meta) const {
+        return (static_cast<uint32_t>(meta) * 2654435761u) >> meta_shift_;
+    }
+    // The class of a ClassWithId record.
+    const NrbfClass* Meta(int32_t meta) const {
+        const size_t mask = metas_.size() - 1;
+        for (size_t i = MetaHome(meta);; i = (i + 1) & mask) {
+            const MetaSlot& m = metas_[i];
+            if (m.id == meta && m.cls) return m.cls;
+            if (!m.cls) Leave();
+        }
+    }
+    // False when the id already has a description.
+    bool AddMeta(int32_t meta, const NrbfClass* cls) {
+        if ((meta_count_ + 1) * 2 > metas_.size()) {
+            std::vector<MetaSlot> old(metas_.size() * 2);
+            old.swap(metas_);
+            --meta_shift_;
+            for (const MetaSlot& m : old)
+                if (m.cls) Place(m);
+        }
+        const size_t mask = metas_.size() - 1;
+        for (size_t i = MetaHome(meta); metas_[i].cls; i = (i + 1) & mask)
+            if (metas_[i].id == meta) return false;
+        Place({meta, cls});
+        ++meta_count_;
+        return true;
+    }
+    void Place(const MetaSlot& m) {
+        const size_t mask = metas_.size() - 1;
+        size_t i = MetaHome(m.id);
+        while (metas_[i].cls) i = (i + 1) & mask;
+        metas_[i] = m;
     }
     // A typed class description, which must be one of Layouts' classes member for member.
     const NrbfClass* Describe(bool system, int32_t& id) {
@@ -1079,7 +1112,7 @@ private:
                 break;
             }
         }
-        if (!match || !metas_.try_emplace(id, match).second) Leave();
+        if (!match || !AddMeta(id, match)) Leave();
         return match;
     }
     // The record of an object value written in place (a vector, an enumeration value, a pair).
@@ -1126,7 +1159,8 @@ private:
     }
     void Field(std::string& out) {
         const std::string_view s = Str();
-        out.assign(s.data(), s.size());
+        // The fields are empty here: building the text is quicker than assigning into one.
+        out = std::string(s);
     }
     Vector3Data Vector() {
         if (InlineObject() != &l_.vector3) Leave();
@@ -1241,7 +1275,7 @@ private:
     void Key(std::string& k) {
         const std::string_view s = Str();
         if (s.data() == nullptr) Leave();  // a null key
-        k.assign(s.data(), s.size());
+        k = std::string(s);
     }
     void Key(AttributeType& k) { k = static_cast<AttributeType>(Enum(l_.attribute_type)); }
     void Key(BonusType& k) { k = static_cast<BonusType>(Enum(l_.bonus_type)); }
@@ -1340,8 +1374,9 @@ private:
     size_t limit_;
     std::vector<const NrbfClass*> known_;
     std::vector<int32_t> libraries_;
-    std::unordered_map<int32_t, const NrbfClass*> metas_;
-    std::pair<int32_t, const NrbfClass*> meta_cache_[64] = {};
+    std::vector<MetaSlot> metas_ = std::vector<MetaSlot>(128);
+    int meta_shift_ = 32 - 7;  // log2 of metas_.size() from 32
+    size_t meta_count_ = 0;
     std::vector<IdSlot> ids_;
     std::vector<Waiting> waiting_;
     std::vector<int32_t> loose_refs_;
