@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "state/NrbfReader.h"
 #include "state/NrbfWriter.h"
@@ -1031,9 +1032,7 @@ private:
         int32_t id = 0;
         const NrbfClass* cls = nullptr;  // null: empty
     };
-    size_t MetaHome(int32_t meta) const {
-        return (static_cast<uint32_t>(meta) * 2654435761u) >> meta_shift_;
-    }
+    size_t MetaHome(int32_t meta) const { return (static_cast<uint32_t>(meta) * 2654435761u) >> meta_shift_; }
     // The class of a ClassWithId record.
     const NrbfClass* Meta(int32_t meta) const {
         const size_t mask = metas_.size() - 1;
@@ -1287,11 +1286,29 @@ private:
         const uint8_t type = RecordType();
         if (type == static_cast<uint8_t>(RT::ObjectNull)) return;
         if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
-        v = std::make_shared<T>();
+        v = NewRecord<T>();
         Await(I32(), &Direct::Record<T>, v.get());
     }
 
     // ---- records ----
+    // Records of one class are made kChunk at a time, each record sharing its block's ownership,
+    // which spares an allocation per record. A block is freed with the last of its records; it
+    // is small, so a record kept long holds little else.
+    static constexpr size_t kChunk = 32;
+    template <typename T>
+    struct Chunk {
+        std::shared_ptr<T[]> block;
+        size_t used = kChunk;
+    };
+    template <typename T>
+    std::shared_ptr<T> NewRecord() {
+        Chunk<T>& c = std::get<Chunk<T>>(chunks_);
+        if (c.used == kChunk) {
+            c.block = std::make_shared<T[]>(kChunk);
+            c.used = 0;
+        }
+        return std::shared_ptr<T>(c.block, &c.block[c.used++]);
+    }
     template <typename T>
     static void Record(Direct& d, void* dest, const NrbfClass* cls) {
         d.Read(*static_cast<T*>(dest), cls);
@@ -1380,6 +1397,9 @@ private:
     std::vector<IdSlot> ids_;
     std::vector<Waiting> waiting_;
     std::vector<int32_t> loose_refs_;
+    std::tuple<Chunk<InventoryItemData>, Chunk<DroppedItemData>, Chunk<BuiltConstructionData>,
+               Chunk<SowedPlantData>, Chunk<TimedBonusData>, Chunk<StoredItemData>>
+        chunks_;
     int64_t open_ = 0;  // records awaited and not yet read
     int32_t pairs_version_ = 0;
     int32_t pairs_hash_size_ = 0;

@@ -131,6 +131,27 @@ TEST(SaveFormat, WritesTheSameBytesAsTheRecordedFiles) {
     }
 }
 
+// Records read from a file are the game's to keep: one held after the rest of the record is
+// gone stays whole, and changing one leaves its neighbours as they were.
+TEST(SaveFormat, ALoadedRecordLivesOnAloneAndChangesAlone) {
+    const auto sample = ChurnedSample();
+    std::string error;
+    auto back = SaveFormat::Read(SaveFormat::Write(*sample), error);
+    ASSERT_TRUE(back) << error;
+    std::shared_ptr<DroppedItemData> kept = back->GetDroppedItem("drop1");
+    std::shared_ptr<DroppedItemData> neighbour = back->GetDroppedItem("drop2");
+    InventoryItemRef item = back->GetStoredData("box5")->items.Get(3);
+    ASSERT_TRUE(kept && neighbour && item);
+    kept->item_id = "a text long enough to live outside the string itself";
+    EXPECT_EQ(neighbour->item_id, sample->GetDroppedItem("drop2")->item_id);
+    back.reset();
+    neighbour.reset();
+    EXPECT_EQ(kept->uid, "drop1");
+    EXPECT_EQ(kept->item_id, "a text long enough to live outside the string itself");
+    EXPECT_EQ(kept->pos, sample->GetDroppedItem("drop1")->pos);
+    EXPECT_EQ(item->item_id, "item1");
+}
+
 // The save with its last_save written under another kind (the top two bits of the ticks).
 std::string WithLastSaveKind(const PlayerData& d, uint64_t kind) {
     std::string bytes = SaveFormat::Write(d);
