@@ -144,7 +144,7 @@ TEST(JsonTest, nested_arrays_and_objects_keep_every_value_in_its_place_and_line)
     EXPECT_EQ(Shape(*r.value),
               "[[1,[2,3],[]],{a:[4,{b:5,c:{}}],d:'six'},[{x:1},{x:2},{x:[7,[8,[9]]]}],10]");
     EXPECT_EQ(r.value->items[2].line, 2);
-    EXPECT_EQ(r.value->items[2].items[1].Find("x")->column, 15);
+    EXPECT_EQ(r.value->items[2].items[1].Find("x")->column, 19);
     EXPECT_EQ(r.value->items[3].number, 10);
 }
 

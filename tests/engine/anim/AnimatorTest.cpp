@@ -538,7 +538,7 @@ TEST(AnimationClipKeys, a_clip_made_in_code_checks_each_key_however_many_numbers
         {AnimProperty::LocalScale, {1, nan, 3}, "track 0: key 0: values must be finite", Vec4(0)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(EnumName(c.property) + " with " + std::to_string(c.numbers.size()) + " numbers");
+        SCOPED_TRACE(std::string(EnumName(c.property)) + " with " + std::to_string(c.numbers.size()) + " numbers");
         AnimationClip clip;
         AnimationTrack track;
         track.property = c.property;
@@ -549,7 +549,9 @@ TEST(AnimationClipKeys, a_clip_made_in_code_checks_each_key_however_many_numbers
         const bool ok = clip.Prepare(&problems);
         EXPECT_EQ(ok, *c.problem == '\0');
         EXPECT_EQ(problems.empty() ? std::string() : problems.front(), c.problem);
-        if (ok) EXPECT_EQ(clip.tracks[0].Sample(0.f), c.value);
+        if (ok) {
+            EXPECT_EQ(clip.tracks[0].Sample(0.f), c.value);
+        }
     }
 }
 
