@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/core/Object.h"
+#include "engine/core/SlabPool.h"
 
 namespace Tarnwick {
 
@@ -18,7 +19,8 @@ struct TypeInfo;
 
 // Behaviour attached to a scene object. The engine calls the virtual steps below; a
 // disabled component, or one on an inactive object, gets no frame, late or physics step.
-class Component : public Object {
+// Components made together lie together in memory (SlabPool), so the frame passes read in order.
+class Component : public Object, public SlabAllocated {
 public:
     Component() = default;
     ~Component() override;
