@@ -25,8 +25,8 @@ struct SlabAllocated {
     static void operator delete(void* block, size_t size) noexcept { SlabPool::Release(block, size); }
     // Over-aligned types take the global allocator's aligned forms.
     static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
-    static void operator delete(void* block, size_t size, std::align_val_t align) noexcept {
-        ::operator delete(block, size, align);
+    static void operator delete(void* block, size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
     }
 };
 
