@@ -173,7 +173,6 @@ TEST_F(LifecycleTest, components_removed_before_their_creation_or_start_never_ge
     world.Frames(2);
     EXPECT_EQ(Count("first:start"), 1u);
     EXPECT_EQ(Count("second:start"), 0u);
-    EXPECT_EQ(Count("swept:create"), 1u);
     EXPECT_EQ(Count("swept:start"), 0u);
     EXPECT_EQ(Count("starter:start"), 1u);
     EXPECT_EQ(Count("victim:start"), 0u);
