@@ -5,20 +5,21 @@
 #include <type_traits>
 
 #include "engine/core/Object.h"
+#include "engine/core/SlabPool.h"
+#include "engine/core/StepList.h"
 
 namespace Tarnwick {
 
 class Collider;
 class Scene;
-class StepList;
-struct ComponentSteps;
 class SceneObject;
 class Transform;
 struct TypeInfo;
 
 // Behaviour attached to a scene object. The engine calls the virtual steps below; a
 // disabled component, or one on an inactive object, gets no frame, late or physics step.
-class Component : public Object {
+// Components made together lie together in memory (SlabPool), so the frame passes read in order.
+class Component : public Object, public SlabAllocated {
 public:
     Component() = default;
     ~Component() override;
@@ -93,8 +94,10 @@ private:
     bool enable_sent_ = false;  // OnEnable has been sent and not yet matched by OnDisable
     bool removed_ = false;
     uint8_t steps_ = kAllSteps;
+    const StepRunners* runners_ = nullptr;  // its type's pass runners; none: called virtually
     uint64_t seq_ = 0;                  // attach order within its scene
     int32_t step_slot_[3] = {-1, -1, -1};  // place in each pass list (see StepList)
+    int32_t start_slot_ = -1;              // place in the scene's list of starts due, -1 none
 };
 
 // Which frame steps a component type overrides, found at compile time. A step a type does not
@@ -121,10 +124,78 @@ struct ComponentSteps {
         }
         return steps;
     }
+    // Calls pass P's step of a component made as T. The component's type is T itself (Mark is
+    // given the type it was made as), so T's own step is the one a virtual call would reach:
+    // it is called directly, and inlined, where T lets it be named from here; otherwise, and
+    // for T = Component (a type not known), through the virtual call.
+    template <typename T, int P>
+    static void Call(Component* c) {
+        T* t = static_cast<T*>(c);
+        if constexpr (P == 0) {
+            if constexpr (!std::is_same_v<T, Component> && requires { t->T::Update(); }) {
+                t->T::Update();
+            } else {
+                c->Update();
+            }
+        } else if constexpr (P == 1) {
+            if constexpr (!std::is_same_v<T, Component> && requires { t->T::LateUpdate(); }) {
+                t->T::LateUpdate();
+            } else {
+                c->LateUpdate();
+            }
+        } else {
+            if constexpr (!std::is_same_v<T, Component> && requires { t->T::FixedUpdate(); }) {
+                t->T::FixedUpdate();
+            } else {
+                c->FixedUpdate();
+            }
+        }
+    }
+    static constexpr uint8_t Bit(int pass) { return static_cast<uint8_t>(1u << pass); }
+    static bool Has(const Component* c, int pass) { return (c->steps_ & Bit(pass)) != 0; }
+    static const StepRunners* Runners(const Component* c) { return c->runners_; }
+
+    template <typename T>
+    static constexpr StepRunners kRunnersOf{
+        {&StepList::RunStretch<T, 0>, &StepList::RunStretch<T, 1>, &StepList::RunStretch<T, 2>}};
+
+    // Records the steps and the pass runners of a component just made as T.
     template <typename T>
     static void Mark(T& component) {
-        static_cast<Component&>(component).steps_ = Of<T>();
+        Component& c = static_cast<Component&>(component);
+        c.steps_ = Of<T>();
+        c.runners_ = &kRunnersOf<T>;
     }
 };
+
+template <typename T, int Pass>
+size_t StepList::RunStretch(StepList& list, size_t i) {
+    constexpr StepRunner self = &RunStretch<T, Pass>;
+    Slot* const items = list.items_.data();
+    const size_t count = list.items_.size();
+    for (; i < count; ++i) {
+        const Slot& s = items[i];
+        // Another type's stretch, or a member added during the run is due first: back to Run.
+        if (s.run != self) break;
+        if (!list.due_.empty() && list.due_.front().seq <= s.seq) break;
+        // Components may lie apart on the heap: fetch one a few places ahead so that the
+        // misses overlap instead of stalling each call in turn.
+        if (i + kPrefetchAhead < count) {
+            // The base part and the first fields of the derived type; a hole has nothing to fetch.
+            if (const Component* next = items[i + kPrefetchAhead].c) {
+                const char* bytes = reinterpret_cast<const char*>(next);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+            }
+        }
+        list.cursor_ = s.seq;
+        // Read afresh each time: an earlier step may have taken this one off.
+        Component* c = s.c;
+        if (!c) continue;
+        ComponentSteps::Call<T, Pass>(c);
+        if (!ComponentSteps::Has(c, Pass)) list.Remove(c);
+    }
+    return i;
+}
 
 }  // namespace Tarnwick

@@ -5,26 +5,37 @@
 namespace Tarnwick {
 
 // Root of everything the engine can hand out a weak handle to (scene objects, components).
-// Each object owns a small shared cell pointing back at it; destruction clears the cell, so
-// every handle made from it reads as none from then on.
+// An object with handles owns a small shared cell pointing back at it, made at its first
+// handle (most objects never get one); destruction clears the cell, so every handle made from
+// it reads as none from then on.
 class Object {
 public:
-    Object() : cell_(std::make_shared<Object*>(this)) {}
+    Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { *cell_ = nullptr; }
+    virtual ~Object() {
+        if (cell_) *cell_ = nullptr;
+    }
 
     // False once the engine has started destroying this object.
-    bool IsAlive() const { return *cell_ != nullptr; }
+    bool IsAlive() const { return alive_; }
 
 protected:
     // Makes every handle read as none; the memory itself is released later by the owner.
-    void Invalidate() { *cell_ = nullptr; }
+    void Invalidate() {
+        alive_ = false;
+        if (cell_) *cell_ = nullptr;
+    }
 
 private:
     template <typename T>
     friend class Ref;
-    std::shared_ptr<Object*> cell_;
+    const std::shared_ptr<Object*>& Cell() const {
+        if (!cell_) cell_ = std::make_shared<Object*>(alive_ ? const_cast<Object*>(this) : nullptr);
+        return cell_;
+    }
+    mutable std::shared_ptr<Object*> cell_;
+    bool alive_ = true;
 };
 
 // Weak handle to an Object: safe to keep past one call, reads as none once the object is gone.
@@ -35,7 +46,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* object) {
         if (object) {
-            cell_ = static_cast<const Object*>(object)->cell_;
+            cell_ = static_cast<const Object*>(object)->Cell();
             ptr_ = object;
         }
     }

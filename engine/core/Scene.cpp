@@ -57,19 +57,26 @@ void Scene::RefreshSteps(Component* c) {
 }
 
 void Scene::FinishCreation(const std::vector<Component*>& batch) {
-    std::vector<Component*> ordered = batch;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](Component* a, Component* b) { return a->CreationOrder() < b->CreationOrder(); });
-    // A creation step may destroy others of its batch, so hold handles.
-    std::vector<Ref<Component>> refs(ordered.begin(), ordered.end());
-    for (auto& r : refs) {
-        Component* c = r.Get();
-        if (!c || c->created_) continue;
+    // Each component's order is asked once; most batches need no reordering at all.
+    std::vector<std::pair<int, Component*>> keyed;
+    keyed.reserve(batch.size());
+    bool sorted = true;
+    for (Component* c : batch) {
+        keyed.emplace_back(c->CreationOrder(), c);
+        if (keyed.size() > 1 && keyed[keyed.size() - 2].first > keyed.back().first) sorted = false;
+    }
+    if (!sorted)
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A creation step may destroy others of its batch: they are marked removed, and their
+    // memory stays until the scene's next sweep, which no creation step reaches.
+    for (auto& k : keyed) {
+        Component* c = k.second;
+        if (c->removed_ || c->created_) continue;
         c->created_ = true;
         c->OnCreate();
     }
-    for (auto& r : refs)
-        if (Component* c = r.Get()) Enable(c);
+    for (auto& k : keyed)
+        if (!k.second->removed_) Enable(k.second);
 }
 
 void Scene::Enable(Component* c) {
@@ -88,17 +95,21 @@ void Scene::Disable(Component* c) {
 }
 
 void Scene::QueueStart(Component* c) {
-    pending_start_.emplace_back(c);
+    if (c->start_slot_ >= 0) return;
+    c->start_slot_ = static_cast<int32_t>(pending_start_.size());
+    pending_start_.push_back(c);
 }
 
 void Scene::RunStarts() {
     // Starts may queue further starts (objects made in a start step); run those too.
     while (!pending_start_.empty()) {
-        std::vector<Ref<Component>> batch;
+        std::vector<Component*> batch;
         batch.swap(pending_start_);
-        for (auto& r : batch) {
-            Component* c = r.Get();
-            if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+        for (Component* c : batch)
+            if (c) c->start_slot_ = -1;
+        // One removed during this batch keeps its memory until the next sweep, after the batch.
+        for (Component* c : batch) {
+            if (!c || c->removed_ || c->started_ || !c->IsActiveAndEnabled()) continue;
             c->started_ = true;
             RefreshSteps(c);
             c->Start();
@@ -109,10 +120,7 @@ void Scene::RunStarts() {
 void Scene::RunFixedStep(float dt) {
     RunStarts();
     Time::SetInFixedStep(true);
-    fixed_list_.Run(attach_seq_ + 1, [](Component* c) {
-        c->FixedUpdate();
-        return (c->steps_ & Component::kFixedStep) != 0;
-    });
+    fixed_list_.Run(attach_seq_ + 1);
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FixedStep(dt);
     Time::SetInFixedStep(false);
 }
@@ -120,18 +128,12 @@ void Scene::RunFixedStep(float dt) {
 void Scene::RunUpdate() {
     RunStarts();
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameStart();
-    update_list_.Run(attach_seq_ + 1, [](Component* c) {
-        c->Update();
-        return (c->steps_ & Component::kUpdateStep) != 0;
-    });
+    update_list_.Run(attach_seq_ + 1);
 }
 
 void Scene::RunLateUpdate() {
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->BeforeLateStep();
-    late_list_.Run(attach_seq_ + 1, [](Component* c) {
-        c->LateUpdate();
-        return (c->steps_ & Component::kLateStep) != 0;
-    });
+    late_list_.Run(attach_seq_ + 1);
     for (size_t i = 0; i < system_order_.size(); ++i) system_order_[i]->FrameEnd();
 }
 
@@ -177,6 +179,10 @@ void Scene::RemoveComponent(Component* c) {
     Disable(c);
     c->removed_ = true;
     RefreshSteps(c);
+    if (c->start_slot_ >= 0) {
+        pending_start_[static_cast<size_t>(c->start_slot_)] = nullptr;
+        c->start_slot_ = -1;
+    }
     c->OnRemove();
     c->Invalidate();
     needs_sweep_ = true;

@@ -133,7 +133,9 @@ private:
     StepList update_list_{0};
     StepList late_list_{1};
     StepList fixed_list_{2};
-    std::vector<Ref<Component>> pending_start_;
+    // Components whose start is due, each knowing its place (start_slot_); nullptr where one
+    // was removed meanwhile.
+    std::vector<Component*> pending_start_;
     std::vector<Routine> routines_;
     std::vector<Ref<SceneObject>> moved_;
     std::vector<PendingDestroy> pending_destroy_;

@@ -14,7 +14,7 @@ class Scene;
 
 // An object of a scene: a name, an active flag, a layer (0 to 31), a transform and an ordered
 // list of components. Made and destroyed through its Scene only.
-class SceneObject : public Object {
+class SceneObject : public Object, public SlabAllocated {
 public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;

@@ -20,6 +20,8 @@ bool Later(const auto& a, const auto& b) {
 }
 }  // namespace
 
+const StepRunners StepList::kVirtualRunners = ComponentSteps::kRunnersOf<Component>;
+
 uint64_t StepList::Seq(const Component* c) {
     return c->seq_;
 }
@@ -36,10 +38,12 @@ void StepList::Add(Component* c) {
     int32_t& slot = SlotOf(c);
     if (slot != kNone) return;
     slot = AddedSlot(added_.size());
-    added_.push_back({c, Seq(c)});
+    const StepRunners* runners = ComponentSteps::Runners(c);
+    StepRunner run = (runners ? runners : &kVirtualRunners)->pass[pass_];
+    added_.push_back({c, Seq(c), run});
     ++added_live_;
     if (running_ && Seq(c) > cursor_ && Seq(c) < limit_) {
-        due_.push_back({c, Seq(c)});
+        due_.push_back({c, Seq(c), run});
         std::push_heap(due_.begin(), due_.end(), Later<Slot, Slot>);
     }
 }
@@ -55,6 +59,38 @@ void StepList::Remove(Component* c) {
         --added_live_;
     }
     slot = kNone;
+}
+
+void StepList::Run(uint64_t seq_limit) {
+    Fold();
+    running_ = true;
+    limit_ = seq_limit;
+    cursor_ = 0;
+    Component* ahead = nullptr;
+    size_t i = 0;
+    while (i < items_.size()) {
+        const uint64_t seq = items_[i].seq;
+        while (!due_.empty() && PopDue(seq, ahead)) Visit(ahead);
+        i = items_[i].run(*this, i);
+    }
+    while (PopDue(seq_limit - 1, ahead)) Visit(ahead);
+    running_ = false;
+    due_.clear();
+}
+
+void StepList::Visit(Component* c) {
+    switch (pass_) {
+    case 0:
+        ComponentSteps::Call<Component, 0>(c);
+        break;
+    case 1:
+        ComponentSteps::Call<Component, 1>(c);
+        break;
+    default:
+        ComponentSteps::Call<Component, 2>(c);
+        break;
+    }
+    if (!ComponentSteps::Has(c, pass_)) Remove(c);
 }
 
 bool StepList::PopDue(uint64_t up_to, Component*& out) {

@@ -6,12 +6,24 @@
 namespace Tarnwick {
 
 class Component;
+class StepList;
+struct ComponentSteps;
+
+// Runs the members of one pass list from place i on while they are of one type, and returns the
+// place where it stopped (at least one past i).
+using StepRunner = size_t (*)(StepList& list, size_t i);
+// One runner for each pass (frame, late, physics), made per component type (ComponentSteps).
+struct StepRunners {
+    StepRunner pass[3];
+};
 
 // The components taking part in one frame pass (frame, late or physics step), in attach order.
 // Adding and taking off cost O(1): a component keeps its place in the list, a removal leaves a
 // hole, and additions wait in a side list; both are folded in once, at the start of the next run.
 // A component added during a run behind the one running is reached in that run, as it would be
 // in a walk over every component in attach order; one attached after the run began is not.
+// A run hands each stretch of neighbours of one type to that type's runner, which calls their
+// step without a virtual call where the type lets it (see ComponentSteps).
 class StepList {
 public:
     explicit StepList(int pass) : pass_(pass) {}
@@ -24,17 +36,24 @@ public:
     // Members listed now (holes and pending additions included).
     size_t Size() const { return items_.size() - holes_ + added_live_; }
 
-    // Calls step(c) for each member in attach order, for components attached before `seq_limit`.
-    // step returns false when c turned out not to have this step: it is taken off.
-    template <typename Step>
-    void Run(uint64_t seq_limit, Step&& step);
+    // Runs this pass's step of each member in attach order, for components attached before
+    // `seq_limit`. A member whose type turns out not to have this step is taken off.
+    void Run(uint64_t seq_limit);
 
 private:
+    friend struct ComponentSteps;
     static constexpr size_t kPrefetchAhead = 8;
     struct Slot {
         Component* c;
         uint64_t seq;
+        StepRunner run;
     };
+    // The runner of a stretch of members made as T (T = Component: any type, called virtually).
+    template <typename T, int Pass>
+    static size_t RunStretch(StepList& list, size_t i);
+    static const StepRunners kVirtualRunners;
+    // Calls the step of a member that is not in items_ (added during the run).
+    void Visit(Component* c);
     void Fold();
     // The next member added during the run at or before attach number up_to and not run yet.
     bool PopDue(uint64_t up_to, Component*& out);
@@ -53,38 +72,5 @@ private:
     uint64_t limit_ = 0;
     std::vector<Slot> due_;
 };
-
-template <typename Step>
-void StepList::Run(uint64_t seq_limit, Step&& step) {
-    Fold();
-    running_ = true;
-    limit_ = seq_limit;
-    cursor_ = 0;
-    auto visit = [&](Component* c) {
-        if (!step(c) && Contains(c)) Remove(c);
-    };
-    const size_t count = items_.size();
-    for (size_t i = 0; i < count; ++i) {
-        // Components live apart on the heap: fetch one a few places ahead so that the misses
-        // overlap instead of stalling each call in turn.
-        if (i + kPrefetchAhead < count) {
-            // The base part and the first fields of the derived type; a hole has nothing to fetch.
-            if (const Component* next = items_[i + kPrefetchAhead].c) {
-                const char* bytes = reinterpret_cast<const char*>(next);
-                __builtin_prefetch(bytes);
-                __builtin_prefetch(bytes + 64);
-            }
-        }
-        const uint64_t seq = items_[i].seq;
-        Component* ahead = nullptr;
-        while (!due_.empty() && PopDue(seq, ahead)) visit(ahead);
-        cursor_ = seq;
-        if (Component* c = items_[i].c) visit(c);
-    }
-    Component* ahead = nullptr;
-    while (PopDue(seq_limit - 1, ahead)) visit(ahead);
-    running_ = false;
-    due_.clear();
-}
 
 }  // namespace Tarnwick

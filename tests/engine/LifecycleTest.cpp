@@ -16,12 +16,20 @@ std::vector<std::string> g_events;
 class Probe : public Component {
 public:
     std::string name = "probe";
+    std::function<void(Probe&)> on_create;
+    std::function<void(Probe&)> on_start;
     std::function<void(Probe&)> on_update;
     std::function<void(Probe&)> on_remove;
 
 protected:
-    void OnCreate() override { Log("create"); }
-    void Start() override { Log("start"); }
+    void OnCreate() override {
+        Log("create");
+        if (on_create) on_create(*this);
+    }
+    void Start() override {
+        Log("start");
+        if (on_start) on_start(*this);
+    }
     void Update() override {
         Log("update");
         if (on_update) on_update(*this);
@@ -135,6 +143,41 @@ TEST_F(LifecycleTest, creation_steps_of_a_batch_run_by_creation_order) {
     ASSERT_GE(g_events.size(), 2u);
     EXPECT_EQ(g_events[0], "early:create");
     EXPECT_EQ(g_events[1], "normal:create");
+}
+
+// Components removed while their creation or start is still due get neither, also when the
+// scene has released their memory in between (the address-sanitized build checks the reads).
+TEST_F(LifecycleTest, components_removed_before_their_creation_or_start_never_get_it) {
+    Scene& scene = world.GetScene();
+    SceneObject* o = scene.CreateObject("batch");
+    auto first = std::make_unique<Probe>();
+    first->name = "first";
+    auto second = std::make_unique<Probe>();
+    second->name = "second";
+    Component* a = o->AttachComponent(std::move(first), false);
+    Component* b = o->AttachComponent(std::move(second), false);
+    // The first creation step destroys the second of its batch.
+    static_cast<Probe*>(a)->on_create = [&](Probe&) { scene.DestroyNow(b); };
+    scene.FinishCreation({a, b});
+    EXPECT_EQ(Count("second:create"), 0u);
+
+    // Made and destroyed again before any frame: swept at the frame's end, never started.
+    Probe* swept = Add(scene.CreateObject("swept"), "swept");
+    scene.DestroyNow(&swept->GetSceneObject());
+    scene.EndFrame(Time::Now());
+    // One start destroys a component whose start comes later in the same batch.
+    Probe* starter = Add(scene.CreateObject("starter"), "starter");
+    Probe* victim = Add(scene.CreateObject("victim"), "victim");
+    Ref<Probe> victim_ref(victim);
+    starter->on_start = [&](Probe&) { scene.DestroyNow(victim); };
+    world.Frames(2);
+    EXPECT_EQ(Count("first:start"), 1u);
+    EXPECT_EQ(Count("second:start"), 0u);
+    EXPECT_EQ(Count("swept:start"), 0u);
+    EXPECT_EQ(Count("starter:start"), 1u);
+    EXPECT_EQ(Count("victim:start"), 0u);
+    EXPECT_EQ(Count("victim:update"), 0u);
+    EXPECT_FALSE(victim_ref);
 }
 
 TEST_F(LifecycleTest, destroy_runs_at_end_of_frame_or_after_its_delay_and_handles_then_read_as_none) {

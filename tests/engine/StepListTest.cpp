@@ -24,6 +24,15 @@ protected:
         if (action) action();
     }
 };
+// The same steps, declared public: a pass calls them directly, stretch by stretch of one type.
+class OpenTicker : public Ticker {
+public:
+    void Update() override { Ticker::Update(); }
+};
+class OtherOpenTicker : public Ticker {
+public:
+    void Update() override { Ticker::Update(); }
+};
 // Physics and late steps only.
 class LateAndFixed : public Component {
 protected:
@@ -35,16 +44,38 @@ class Inert : public Component {};
 // A subclass inherits its base's steps.
 class TickerChild : public Ticker {};
 
-class StepListTest : public ::testing::Test {
+// Which tickers a test makes: all of the type with a hidden step (called virtually), all of
+// one type with an open step (one stretch, called directly), or open types taking turns
+// (a stretch each), with step-less components in between.
+enum class Kinds { Hidden, Open, Alternating };
+
+class StepListTest : public ::testing::TestWithParam<Kinds> {
 protected:
     void SetUp() override { g_calls.clear(); }
     Scene& scene() { return world.GetScene(); }
     Ticker* AddTicker(const std::string& name, SceneObject* on = nullptr) {
         SceneObject* o = on ? on : scene().CreateObject(name);
-        auto* t = o->AddComponent<Ticker>();
+        Ticker* t = nullptr;
+        switch (GetParam()) {
+        case Kinds::Hidden:
+            t = o->AddComponent<Ticker>();
+            break;
+        case Kinds::Open:
+            t = o->AddComponent<OpenTicker>();
+            break;
+        case Kinds::Alternating:
+            if (made_++ % 2) {
+                t = o->AddComponent<OtherOpenTicker>();
+            } else {
+                o->AddComponent<Inert>();
+                t = o->AddComponent<OpenTicker>();
+            }
+            break;
+        }
         t->name = name;
         return t;
     }
+    int made_ = 0;
     std::vector<std::string> OneFrame() {
         g_calls.clear();
         world.Frames(1);
@@ -53,23 +84,24 @@ protected:
     TestWorld world;
 };
 
-TEST_F(StepListTest, each_pass_lists_only_the_components_whose_type_has_that_step) {
+TEST_P(StepListTest, each_pass_lists_only_the_components_whose_type_has_that_step) {
     SceneObject* o = scene().CreateObject("o");
     o->AddComponent<Inert>();
     o->AddComponent<Ticker>();
     o->AddComponent<TickerChild>();
     o->AddComponent<LateAndFixed>();
+    o->AddComponent<OpenTicker>();
     // A type made in code without the type registry or AddComponent<T> is found out at its
     // first call of each step it lacks.
     scene().FinishCreation({o->AttachComponent(std::make_unique<Inert>(), false)});
     world.Frames(1);
     world.Frames(1);
-    EXPECT_EQ(scene().UpdateListSize(), 2u);
+    EXPECT_EQ(scene().UpdateListSize(), 3u);
     EXPECT_EQ(scene().LateUpdateListSize(), 1u);
     EXPECT_EQ(scene().FixedUpdateListSize(), 1u);
 }
 
-TEST_F(StepListTest, disabled_and_inactive_components_leave_the_lists_and_come_back_in_attach_order) {
+TEST_P(StepListTest, disabled_and_inactive_components_leave_the_lists_and_come_back_in_attach_order) {
     Ticker* a = AddTicker("a");
     Ticker* b = AddTicker("b");
     Ticker* c = AddTicker("c");
@@ -90,7 +122,7 @@ TEST_F(StepListTest, disabled_and_inactive_components_leave_the_lists_and_come_b
     (void)c;
 }
 
-TEST_F(StepListTest, changes_during_a_pass_behave_as_a_walk_over_every_component_in_attach_order) {
+TEST_P(StepListTest, changes_during_a_pass_behave_as_a_walk_over_every_component_in_attach_order) {
     Ticker* a = AddTicker("a");
     Ticker* b = AddTicker("b");
     Ticker* c = AddTicker("c");
@@ -120,6 +152,39 @@ TEST_F(StepListTest, changes_during_a_pass_behave_as_a_walk_over_every_component
     };
     EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
+
+TEST_P(StepListTest, steps_destroying_their_neighbours_skip_them_in_the_same_pass) {
+    std::vector<Ticker*> t;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) t.push_back(AddTicker(name));
+    OneFrame();
+    // b destroys c (its next neighbour) and switches off e; d destroys itself and then makes a
+    // new ticker, which waits for the next pass.
+    t[1]->action = [&] {
+        scene().DestroyNow(t[2]);
+        t[4]->SetEnabled(false);
+        t[1]->action = nullptr;
+    };
+    t[3]->action = [&] {
+        scene().DestroyNow(t[3]);
+        AddTicker("g");
+    };
+    EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "b", "d", "f"}));
+    EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "b", "f", "g"}));
+    t[4]->SetEnabled(true);
+    EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "b", "e", "f", "g"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StepListTest, ::testing::Values(Kinds::Hidden, Kinds::Open, Kinds::Alternating),
+                         [](const ::testing::TestParamInfo<Kinds>& info) {
+                             switch (info.param) {
+                             case Kinds::Hidden:
+                                 return std::string("hidden_steps");
+                             case Kinds::Open:
+                                 return std::string("open_steps");
+                             default:
+                                 return std::string("alternating_types");
+                             }
+                         });
 
 }  // namespace
 }  // namespace Tarnwick
