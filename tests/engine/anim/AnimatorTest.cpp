@@ -517,10 +517,10 @@ namespace {
 // keys, across keys held at the same time and on constant stretches.
 TEST(AnimationTrackSample, a_sample_from_the_last_key_equals_a_search_from_the_start) {
     AnimationClip clip;
-    auto key = [](float t, std::vector<float> v) {
+    auto key = [](float t, const std::vector<float>& v) {
         AnimationKey k;
         k.time = t;
-        k.value = std::move(v);
+        for (float f : v) k.value.push_back(f);
         return k;
     };
     AnimationTrack moving;
