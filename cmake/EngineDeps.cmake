@@ -41,6 +41,9 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 target_link_libraries(engine PUBLIC PkgConfig::VORBISFILE)
 
 # Text: FreeType loads and rasterises, HarfBuzz shapes, FriBidi orders right-to-left runs,
-# fontconfig finds system fonts for characters the label's and the pack's fonts lack.
+# fontconfig finds system fonts for characters the label's and the pack's fonts lack. Only
+# their headers are used at build time: the libraries are loaded when text is first laid out
+# (engine/platform/TextLibrary), so that a headless start loads neither them nor what they bring.
 pkg_check_modules(TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi fontconfig)
+set_target_properties(PkgConfig::TEXT PROPERTIES INTERFACE_LINK_LIBRARIES "")
 target_link_libraries(engine PUBLIC PkgConfig::TEXT)

@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/content/Json.h"
@@ -41,8 +42,7 @@ std::string PrepareTrack(AnimationTrack& track) {
             return "key " + std::to_string(i) + ": time must be 0 or more";
         if (key.time < previous) return "key " + std::to_string(i) + ": keys must be in increasing time";
         previous = key.time;
-        for (float f : key.value)
-            if (!std::isfinite(f)) return "key " + std::to_string(i) + ": values must be finite";
+        if (!key.value.all_finite) return "key " + std::to_string(i) + ": values must be finite";
         const size_t n = key.value.size();
         Vec4 v(0.f);
         if (track.property == AnimProperty::LocalRotation && n == 3) {
@@ -82,6 +82,32 @@ Vec4 Mix(AnimProperty property, const Vec4& a, const Vec4& b, float t) {
 }
 
 }  // namespace
+
+void FieldCodec<AnimationKeyValue>::Read(const JsonValue& v, AnimationKeyValue& out, ReadContext& ctx) {
+    if (!v.IsArray())
+        return ctx.Error(v, std::string("expected an array, found ") + JsonValue::KindName(v.kind));
+    AnimationKeyValue result;
+    const size_t outer = ctx.field.size();
+    for (size_t i = 0; i < v.items.size(); ++i) {
+        ctx.field.resize(outer);
+        char index[24];
+        index[0] = '[';
+        char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
+        *end++ = ']';
+        ctx.field.append(index, end);
+        float f = 0.f;  // what a number that fails to read leaves, as in any array of floats
+        FieldCodec<float>::Read(v.items[i], f, ctx);
+        result.push_back(f);
+    }
+    ctx.field.resize(outer);
+    out = result;
+}
+
+nlohmann::json FieldCodec<AnimationKeyValue>::Write(const AnimationKeyValue& v) {
+    nlohmann::json a = nlohmann::json::array();
+    for (size_t i = 0; i < std::min(v.count, AnimationKeyValue::kKept); ++i) a.push_back(v.numbers[i]);
+    return a;
+}
 
 Vec4 AnimationTrack::Sample(float t) const {
     if (times.empty()) return Vec4(0.f);
@@ -186,6 +212,8 @@ void AnimationClip::Read(const JsonValue& root, ReadContext& ctx) {
         }
         ctx.Error(line, p);
     }
+    // Sampling reads `times` and `values` only.
+    for (auto& track : tracks) std::vector<AnimationKey>().swap(track.keys);
 }
 
 }  // namespace Tarnwick

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,12 +31,41 @@ TW_ENUM_NAMES(AnimInterpolation, {"Linear", 0}, {"Step", 1})
 // three Euler angles in degrees; a colour also as [r, g, b]).
 int AnimPropertyWidth(AnimProperty property);
 
+// The numbers of one key, held in place: a clip's keys are one allocation per track, not one
+// per key. No property takes more than four; beyond that only the count is kept, so that a key
+// with too many numbers is reported with how many it had.
+struct AnimationKeyValue {
+    static constexpr size_t kKept = 4;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    float operator[](size_t i) const { return i < kKept ? numbers[i] : 0.f; }
+    void push_back(float f) {
+        if (count < kKept) numbers[count] = f;
+        all_finite = all_finite && std::isfinite(f);
+        ++count;
+    }
+    void clear() { *this = AnimationKeyValue(); }
+
+    float numbers[kKept] = {};
+    size_t count = 0;
+    bool all_finite = true;
+};
+
+template <>
+struct FieldCodec<AnimationKeyValue> {
+    static void Read(const JsonValue& v, AnimationKeyValue& out, ReadContext& ctx);
+    static nlohmann::json Write(const AnimationKeyValue& v);
+    static nlohmann::json Schema() { return {{"type", "array"}, {"items", FieldCodec<float>::Schema()}}; }
+    static std::string Name() { return "array of float"; }
+};
+
 struct AnimationKey {
     static void Describe(Fields<AnimationKey>& f) {
         f.Field("time", &AnimationKey::time).Field("value", &AnimationKey::value);
     }
     float time = 0.f;  // seconds from the clip's start
-    std::vector<float> value;
+    AnimationKeyValue value;
 };
 
 // One animated property of one object, found by name path from the animator's object ("" for
@@ -50,6 +80,7 @@ struct AnimationTrack {
     std::string path;
     AnimProperty property = AnimProperty::LocalPosition;
     AnimInterpolation interpolation = AnimInterpolation::Linear;
+    // The keys as given; a clip read from content lets go of them once they are in sampling form.
     std::vector<AnimationKey> keys;
 
     // The keys in sampling form, in increasing time: a rotation as a quaternion (x, y, z, w),

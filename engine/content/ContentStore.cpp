@@ -61,6 +61,9 @@ ContentStore::ContentStore(std::shared_ptr<const FileSource> files) : files_(std
 }
 ContentStore::~ContentStore() {
     for (auto& handler : UnloadHandlers()) handler(*this);
+    // The documents are many small blocks each and independent of each other: freed on the
+    // same few threads that parsed them.
+    ForEachOnThreads(documents_.size(), [&](size_t i) { documents_[i].reset(); });
 }
 
 void ContentStore::AddUnloadHandler(std::function<void(const ContentStore&)> handler) {
@@ -95,8 +98,8 @@ bool ContentStore::LoadAll() {
     // and from a pack.
     const std::vector<FileSource::Entry> files = files_->ListEntries();
 
-    // The bytes of every file read by a loader, and the JSON documents parsed; the parses are
-    // independent of each other and run on a few threads. Everything else below runs in file
+    // The bytes of every file read by a loader, and the JSON documents read and parsed; the
+    // JSON files are independent of each other and are read and parsed on a few threads. Everything else below runs in file
     // order, so that assets and messages come out the same as from one thread.
     struct FileRead {
         std::string id, ext, file, text, error;
@@ -116,11 +119,16 @@ bool ContentStore::LoadAll() {
         r.id = rel.substr(0, rel.size() - r.ext.size());
         r.loader = FileLoaders().find(r.ext);
         if (r.ext != ".json" && r.loader == FileLoaders().end()) continue;  // read by whoever uses it
-        r.read = files_->Read(files[i], r.text, r.error);
-        if (r.read && r.ext == ".json") json_files.push_back(i);
+        if (r.ext == ".json") {
+            json_files.push_back(i);
+        } else {
+            r.read = files_->Read(files[i], r.text, r.error);
+        }
     }
     ForEachOnThreads(json_files.size(), [&](size_t k) {
         FileRead& r = reads[json_files[k]];
+        r.read = files_->Read(files[json_files[k]], r.text, r.error);
+        if (!r.read) return;
         r.parsed = ParseJson(r.text);
         std::string().swap(r.text);
     });

@@ -1,8 +1,13 @@
 #include "engine/content/FileSource.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <physfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -407,12 +412,76 @@ PHYSFS_EnumerateCallbackResult Collect(void* data, const char* origdir, const ch
 }
 }  // namespace
 
+namespace {
+// A folder mount walked directly: one directory read per folder instead of PhysFS's checks of
+// every path component of every name. The same files come out: names starting with '.' and
+// symbolic links are left out (a link could point anywhere), and so is what lies deeper than
+// kMaxDepth folders.
+void CollectFolder(const std::string& real, const std::string& relative, int depth, std::vector<std::string>& out) {
+    const std::string dir = relative.empty() ? real : real + "/" + relative;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::pair<std::string, bool>> found;  // name, is a folder
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.' || e->d_name[0] == '\0') continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR || type == DT_REG) found.emplace_back(e->d_name, type == DT_DIR);
+    }
+    closedir(d);
+    for (auto& [name, folder] : found) {
+        std::string path = relative.empty() ? name : relative + "/" + name;
+        if (!folder) {
+            out.push_back(std::move(path));
+        } else if (depth < kMaxDepth) {
+            CollectFolder(real, path, depth + 1, out);
+        }
+    }
+}
+
+// The bytes of a regular file, not following a link at its end; "" when read, else why not.
+std::string ReadRegularFile(const std::string& file, uint64_t cap, std::string& out) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot open the file: ") + std::strerror(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "cannot open the file: not a regular file";
+    const uint64_t length = static_cast<uint64_t>(st.st_size);
+    if (length > cap)
+        return "the file has " + std::to_string(length) + " bytes, above the cap of " + std::to_string(cap);
+    out.resize(static_cast<size_t>(length));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.clear();
+            return n < 0 ? std::string("cannot read the file: ") + std::strerror(errno)
+                         : "cannot read the file: it became shorter while read";
+        }
+        got += static_cast<size_t>(n);
+    }
+    return "";
+}
+}  // namespace
+
 std::vector<FileSource::Entry> FileSource::ListEntries() const {
     std::vector<Entry> out;
     for (size_t i = 0; i < mounts_.size(); ++i) {
         std::vector<std::string> paths;
-        Walk walk{mounts_[i]->point, &paths};
-        PHYSFS_enumerate(mounts_[i]->point.c_str(), Collect, &walk);
+        if (mounts_[i]->folder) {
+            CollectFolder(mounts_[i]->real.string(), "", 0, paths);
+        } else {
+            Walk walk{mounts_[i]->point, &paths};
+            PHYSFS_enumerate(mounts_[i]->point.c_str(), Collect, &walk);
+        }
         for (auto& p : paths) out.push_back({std::move(p), i});
     }
     // By path, the topmost mount first; that one is kept.
@@ -448,7 +517,14 @@ bool FileSource::Read(std::string_view path, std::string& out, std::string& erro
 }
 
 bool FileSource::Read(const Entry& entry, std::string& out, std::string& error) const {
-    return ReadFrom(entry.mount < mounts_.size() ? mounts_[entry.mount].get() : nullptr, entry.path, out, error);
+    const Mount_* m = entry.mount < mounts_.size() ? mounts_[entry.mount].get() : nullptr;
+    // A listed file of a folder is read directly: its folders were walked without links. Reads
+    // may run on several threads at once; those of a folder's files then run side by side.
+    if (m && m->folder && SafeEntryName(entry.path)) {
+        error = ReadRegularFile(m->real.string() + "/" + entry.path, limits_.max_file_bytes, out);
+        return error.empty();
+    }
+    return ReadFrom(m, entry.path, out, error);
 }
 
 bool FileSource::ReadFrom(const Mount_* m, std::string_view path, std::string& out, std::string& error) const {
@@ -456,6 +532,10 @@ bool FileSource::ReadFrom(const Mount_* m, std::string_view path, std::string& o
         error = "no such file in the content";
         return false;
     }
+    // Reads through PhysFS go one at a time, so that the content's files can be read from several
+    // threads whatever they are mounted from.
+    static std::mutex physfs_reads;
+    std::lock_guard lock(physfs_reads);
     std::string full = m->point + "/" + std::string(path);
     PHYSFS_File* f = PHYSFS_openRead(full.c_str());
     if (!f) {

@@ -1,6 +1,7 @@
 #include "engine/content/Json.h"
 
 #include <charconv>
+#include <deque>
 #include <cstdlib>
 
 #include "engine/core/Utf8.h"
@@ -272,10 +273,14 @@ private:
             ++pos_;
             return true;
         }
+        // The items gather in this depth's scratch list and move out at once into a list of
+        // their exact size: one allocation per array instead of one per doubling.
+        std::vector<JsonValue>& scratch = Scratch(item_scratch_, depth);
+        const size_t first = scratch.size();
         while (true) {
             SkipSpace();
-            v.items.emplace_back();
-            if (!ParseValue(v.items.back(), depth + 1)) return false;
+            scratch.emplace_back();
+            if (!ParseValue(scratch.back(), depth + 1)) return false;
             SkipSpace();
             if (pos_ >= s_.size()) return Fail("unterminated array");
             if (s_[pos_] == ',') {
@@ -284,10 +289,25 @@ private:
             }
             if (s_[pos_] == ']') {
                 ++pos_;
+                MoveOut(scratch, first, v.items);
                 return true;
             }
             return Fail("expected ',' or ']' in array");
         }
+    }
+
+    // A deque, so that growing it for a deeper level leaves the lists of the levels above in place.
+    template <typename T>
+    static std::vector<T>& Scratch(std::deque<std::vector<T>>& by_depth, int depth) {
+        if (by_depth.size() <= static_cast<size_t>(depth)) by_depth.resize(static_cast<size_t>(depth) + 1);
+        return by_depth[static_cast<size_t>(depth)];
+    }
+
+    template <typename T>
+    static void MoveOut(std::vector<T>& scratch, size_t first, std::vector<T>& out) {
+        out.reserve(scratch.size() - first);
+        for (size_t i = first; i < scratch.size(); ++i) out.push_back(std::move(scratch[i]));
+        scratch.resize(first);
     }
 
     bool ParseObject(JsonValue& v, int depth) {
@@ -298,19 +318,21 @@ private:
             ++pos_;
             return true;
         }
+        std::vector<std::pair<std::string, JsonValue>>& scratch = Scratch(member_scratch_, depth);
+        const size_t first = scratch.size();
         while (true) {
             SkipSpace();
             if (pos_ >= s_.size() || s_[pos_] != '"') return Fail("expected a key string in object");
             std::string key;
             if (!ParseString(key)) return false;
-            for (auto& m : v.members)
-                if (m.first == key) return Fail("duplicate key \"" + key + "\"");
+            for (size_t m = first; m < scratch.size(); ++m)
+                if (scratch[m].first == key) return Fail("duplicate key \"" + key + "\"");
             SkipSpace();
             if (pos_ >= s_.size() || s_[pos_] != ':') return Fail("expected ':' after key");
             ++pos_;
             SkipSpace();
-            v.members.emplace_back(std::move(key), JsonValue());
-            if (!ParseValue(v.members.back().second, depth + 1)) return false;
+            scratch.emplace_back(std::move(key), JsonValue());
+            if (!ParseValue(scratch.back().second, depth + 1)) return false;
             SkipSpace();
             if (pos_ >= s_.size()) return Fail("unterminated object");
             if (s_[pos_] == ',') {
@@ -319,6 +341,7 @@ private:
             }
             if (s_[pos_] == '}') {
                 ++pos_;
+                MoveOut(scratch, first, v.members);
                 return true;
             }
             return Fail("expected ',' or '}' in object");
@@ -327,6 +350,9 @@ private:
 
     std::string_view s_;
     int max_depth_;
+    // Values of the arrays and objects being read, one list per nesting depth, reused.
+    std::deque<std::vector<JsonValue>> item_scratch_;
+    std::deque<std::vector<std::pair<std::string, JsonValue>>> member_scratch_;
     size_t pos_ = 0;
     int line_ = 1;
     size_t line_start_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "state/TextHash.h"
+
 namespace Tarnwick {
 using Nrbf::BinaryType;
 using Nrbf::RecordType;
@@ -23,14 +25,27 @@ int32_t NrbfWriter::Library(std::string_view name) {
     return library_id_;
 }
 
+void NrbfWriter::GrowOut(size_t n) {
+    // Within the reserved capacity by small steps (every byte made room for is cleared, so
+    // clearing far ahead would touch memory never written); beyond it by doubling, so that a
+    // long stream costs few moves. What lies beyond size_ is scratch.
+    constexpr size_t kStep = 64 * 1024;
+    const size_t need = size_ + n;
+    out_.resize(need <= out_.capacity() ? std::min(out_.capacity(), need + kStep)
+                                        : std::max(need + kStep, out_.size() * 2));
+}
+
 void NrbfWriter::Text(std::string_view s) {
+    char* b = Room(5 + s.size());
+    size_t at = 0;
     auto n = static_cast<uint32_t>(s.size());
     while (n >= 0x80) {
-        out_.push_back(static_cast<char>((n & 0x7F) | 0x80));
+        b[at++] = static_cast<char>((n & 0x7F) | 0x80);
         n >>= 7;
     }
-    out_.push_back(static_cast<char>(n));
-    out_.append(s);
+    b[at++] = static_cast<char>(n);
+    std::memcpy(b + at, s.data(), s.size());
+    Wrote(at + s.size());
 }
 
 void NrbfWriter::Object(int32_t id, const NrbfClass& cls) {
@@ -44,11 +59,11 @@ void NrbfWriter::Object(int32_t id, const NrbfClass& cls) {
             if (described == &cls) known = &metadata_id;
     }
     if (known && *known != 0) {
-        char b[9];
+        char* b = Room(9);
         b[0] = static_cast<char>(RecordType::ClassWithId);
         std::memcpy(b + 1, &id, 4);
         std::memcpy(b + 5, known, 4);
-        out_.append(b, 9);
+        Wrote(9);
         return;
     }
     if (known) {
@@ -93,57 +108,22 @@ void NrbfWriter::ClassArray(int32_t id, int32_t length, std::string_view element
     if (!system) Raw(library_id_);
 }
 
-namespace {
-// A quick hash of short texts, eight bytes at a time.
-uint32_t HashText(std::string_view s) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    const char* p = s.data();
-    size_t n = s.size();
-    while (n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    // The last few bytes as whole loads (a byte-wise copy into a word stalls the load after it):
-    // the string's last eight bytes when it has them, else two overlapping halves or three bytes.
-    uint64_t w = 0;
-    if (n > 0) {
-        if (s.size() >= 8) {
-            std::memcpy(&w, s.data() + s.size() - 8, 8);
-        } else if (n >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            w = a | (static_cast<uint64_t>(b) << 32);
-        } else {
-            const auto* u = reinterpret_cast<const unsigned char*>(p);
-            w = u[0] | (static_cast<uint64_t>(u[n / 2]) << 8) | (static_cast<uint64_t>(u[n - 1]) << 16);
-        }
-    }
-    h ^= w;
-    // The final mix of MurmurHash3, so that every input bit reaches the low bits used as index.
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return static_cast<uint32_t>(h);
+void NrbfWriter::PrefetchString(std::string_view s) {
+    if (string_slots_.empty() || ahead_given_ - ahead_taken_ == kPrefetchDepth) return;
+    const auto hash = static_cast<uint32_t>(HashText(s));
+    ahead_[ahead_given_++ % kPrefetchDepth] = {s, hash};
+    __builtin_prefetch(&string_slots_[hash & (string_slots_.size() - 1)]);
 }
-}  // namespace
 
-void NrbfWriter::PrefetchString(std::string_view s) const {
-    if (string_slots_.empty()) return;
-    prefetched_ = s;
-    prefetched_hash_ = HashText(s);
-    __builtin_prefetch(&string_slots_[prefetched_hash_ & (string_slots_.size() - 1)]);
+// The table is kept at most three quarters full: linear probing stays short, and the table
+// stays small enough to sit mostly in cache.
+static bool StringTableFull(size_t texts, size_t slots) {
+    return texts * 4 > slots * 3;
 }
 
 void NrbfWriter::ReserveStrings(size_t count) {
     size_t slots = 64;
-    while (slots < count * 2) slots *= 2;
+    while (StringTableFull(count, slots)) slots *= 2;
     if (slots > string_slots_.size()) GrowStrings(slots);
     texts_.reserve(count);
     text_ids_.reserve(count);
@@ -162,11 +142,15 @@ void NrbfWriter::GrowStrings(size_t slots) {
 }
 
 int32_t NrbfWriter::String(std::string_view s) {
-    if ((texts_.size() + 1) * 2 > string_slots_.size())
+    if (StringTableFull(texts_.size() + 1, string_slots_.size()))
         GrowStrings(std::max<size_t>(64, string_slots_.size() * 2));
-    const uint32_t hash =
-        s.data() == prefetched_.data() && s.size() == prefetched_.size() ? prefetched_hash_ : HashText(s);
-    prefetched_ = {};
+    uint32_t hash;
+    if (ahead_taken_ != ahead_given_ && ahead_[ahead_taken_ % kPrefetchDepth].text.data() == s.data() &&
+        ahead_[ahead_taken_ % kPrefetchDepth].text.size() == s.size()) {
+        hash = ahead_[ahead_taken_++ % kPrefetchDepth].hash;
+    } else {
+        hash = static_cast<uint32_t>(HashText(s));
+    }
     size_t mask = string_slots_.size() - 1;
     size_t i = hash & mask;
     while (string_slots_[i].index != 0) {
@@ -181,19 +165,11 @@ int32_t NrbfWriter::String(std::string_view s) {
     texts_.push_back(s);
     text_ids_.push_back(id);
     string_slots_[i] = {hash, static_cast<uint32_t>(texts_.size())};
-    // The record's head (type, id, length) in one append, then the text.
-    char head[10];
-    head[0] = static_cast<char>(RecordType::BinaryObjectString);
-    std::memcpy(head + 1, &id, 4);
-    size_t at = 5;
-    auto n = static_cast<uint32_t>(s.size());
-    while (n >= 0x80) {
-        head[at++] = static_cast<char>((n & 0x7F) | 0x80);
-        n >>= 7;
-    }
-    head[at++] = static_cast<char>(n);
-    out_.append(head, at);
-    out_.append(s);
+    char* b = Room(1 + 4);
+    b[0] = static_cast<char>(RecordType::BinaryObjectString);
+    std::memcpy(b + 1, &id, 4);
+    Wrote(5);
+    Text(s);
     return id;
 }
 

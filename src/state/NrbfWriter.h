@@ -34,12 +34,20 @@ class NrbfWriter {
     static_assert(std::endian::native == std::endian::little, "the stream is little-endian");
 
 public:
-    explicit NrbfWriter(std::string& out) : out_(out) {}
+    // Bytes go after what `out` already holds. The writer works ahead in `out` and trims it to
+    // what was written at MessageEnd (and when the writer is destroyed, if it never got there).
+    explicit NrbfWriter(std::string& out) : out_(out), size_(out.size()) {}
+    ~NrbfWriter() { Finish(); }
+    NrbfWriter(const NrbfWriter&) = delete;
+    NrbfWriter& operator=(const NrbfWriter&) = delete;
 
     void Header(int32_t root_id);
     // Writes the library record under a fresh id; the classes written later belong to it.
     int32_t Library(std::string_view name);
-    void MessageEnd() { Byte(Nrbf::RecordType::MessageEnd); }
+    void MessageEnd() {
+        Byte(Nrbf::RecordType::MessageEnd);
+        Finish();
+    }
 
     // Ids: positive for objects written as their own record, negative for values written inline.
     int32_t NewId() { return next_id_++; }
@@ -62,36 +70,49 @@ public:
     // A string record the first time the text is written, a reference to it afterwards; returns
     // the id of the string record. The text must stay alive until the stream is finished.
     int32_t String(std::string_view s);
-    // Starts fetching the table slot of a string about to be written (a hint, nothing else); its
-    // hash is kept for that String call, so the text must stay alive and unchanged up to that call.
-    void PrefetchString(std::string_view s) const;
+    // Starts fetching the table slot of a string about to be written (a hint, nothing else). Up to
+    // kPrefetchDepth texts may be hinted ahead of their String calls, in the order of those calls;
+    // their hashes are kept for them, so each text must stay alive and unchanged up to its call.
+    static constexpr size_t kPrefetchDepth = 8;
+    void PrefetchString(std::string_view s);
     // Room for this many distinct strings, to spare rehashing.
     void ReserveStrings(size_t count);
     void Reference(int32_t id) { Tagged(Nrbf::RecordType::MemberReference, id); }
     void Null() { Byte(Nrbf::RecordType::ObjectNull); }
 
 private:
+    // Room for n more bytes at Cursor(); Cursor() is valid up to the next Room call.
+    char* Room(size_t n) {
+        if (out_.size() - size_ < n) GrowOut(n);
+        return out_.data() + size_;
+    }
+    void Wrote(size_t n) { size_ += n; }
+    void GrowOut(size_t n);
+    void Finish() {
+        if (out_.size() != size_) out_.resize(size_);
+    }
     template <typename T>
     void Raw(T v) {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        out_.append(b, sizeof(T));
+        std::memcpy(Room(sizeof(T)), &v, sizeof(T));
+        Wrote(sizeof(T));
     }
     template <typename E>
     void Byte(E v) {
-        out_.push_back(static_cast<char>(v));
+        *Room(1) = static_cast<char>(v);
+        Wrote(1);
     }
-    // A record type and a 32-bit number in one append (the most common record heads).
+    // A record type and a 32-bit number in one go (the most common record heads).
     template <typename E>
     void Tagged(E type, int32_t v) {
-        char b[5];
+        char* b = Room(5);
         b[0] = static_cast<char>(type);
         std::memcpy(b + 1, &v, 4);
-        out_.append(b, 5);
+        Wrote(5);
     }
     void Text(std::string_view s);  // length-prefixed string
 
     std::string& out_;
+    size_t size_;  // bytes of out_ written; the rest is room
     int32_t next_id_ = 1;
     int32_t library_id_ = 0;
     std::vector<std::pair<const NrbfClass*, int32_t>> described_;
@@ -102,9 +123,14 @@ private:
         uint32_t index = 0;  // 1 + index into texts_ and text_ids_; 0: empty slot
     };
     std::vector<StringSlot> string_slots_;
-    // The text last given to PrefetchString and its hash, so that String does not hash it again.
-    mutable std::string_view prefetched_;
-    mutable uint32_t prefetched_hash_ = 0;
+    // Texts given to PrefetchString and their hashes, oldest at ahead_taken_, so that String does
+    // not hash them again.
+    struct Hinted {
+        std::string_view text;
+        uint32_t hash = 0;
+    };
+    Hinted ahead_[kPrefetchDepth];
+    size_t ahead_given_ = 0, ahead_taken_ = 0;
     std::vector<std::string_view> texts_;
     std::vector<int32_t> text_ids_;
     void GrowStrings(size_t slots);

@@ -1,9 +1,15 @@
 #pragma once
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "state/TextHash.h"
 
 namespace Tarnwick {
 
@@ -15,14 +21,30 @@ int HashPrimeAtLeast(int min);
 int HashExpandedSize(int old_size);
 }  // namespace detail
 
+// The map's default hash: texts by HashText (inline, quicker than the library's), anything else
+// by std::hash. The map spreads the result over its buckets itself, so an identity hash is fine.
+template <typename K>
+struct OrderedMapHash {
+    size_t operator()(const K& key) const {
+        if constexpr (std::is_same_v<K, std::string>) {
+            return static_cast<size_t>(HashText(key));
+        } else {
+            return std::hash<K>{}(key);
+        }
+    }
+};
+
 // A hash map that walks its entries in a stable, saved order: insertion order; replacing the
 // value of a key keeps its place; a new key reuses the slot of the most recently removed entry
 // when there is one, otherwise goes last. Lookups by key are O(1) on average.
 //
 // It also keeps what the save file records about a map: Version() counts every add, replace and
-// remove; HashSize() is the size of the bucket table (0 until the first entry, then a prime of
-// at least the capacity, growing as entries are added).
-template <typename K, typename V, typename Hash = std::hash<K>>
+// remove; HashSize() is the size of the bucket table of the platform map whose saved form this
+// keeps (0 until the first entry, then a prime of at least the capacity, growing as entries are
+// added). That size is the entry capacity here; the buckets themselves are a power of two at
+// least as many, picked by multiplying the hash (a multiply where a division by a prime costs
+// tens of cycles), which leaves the walk order untouched: it follows the entries, not the buckets.
+template <typename K, typename V, typename Hash = OrderedMapHash<K>>
 class OrderedMap {
 public:
     using value_type = std::pair<const K, V>;
@@ -65,7 +87,7 @@ public:
     int Count() const { return count_ - free_count_; }
     bool Empty() const { return Count() == 0; }
     int Version() const { return version_; }
-    int HashSize() const { return static_cast<int>(buckets_.size()); }
+    int HashSize() const { return capacity_; }
 
     bool Contains(const K& key) const { return FindSlot(key) >= 0; }
     // The value of key, or nullptr. Valid until the map next gains an entry.
@@ -85,14 +107,16 @@ public:
 
     // Adds or replaces.
     void Set(const K& key, V value) { Insert(key, std::move(value), false); }
+    void Set(K&& key, V value) { Insert(std::move(key), std::move(value), false); }
     // Adds only; false (and nothing changes) when the key is already there.
     bool Add(const K& key, V value) { return Insert(key, std::move(value), true); }
+    bool Add(K&& key, V value) { return Insert(std::move(key), std::move(value), true); }
 
     // False when the key was not there.
     bool Remove(const K& key) {
         if (buckets_.empty()) return false;
         size_t h = HashOf(key);
-        int b = static_cast<int>(h % buckets_.size());
+        size_t b = BucketOf(h);
         int last = -1;
         for (int i = buckets_[b]; i >= 0; last = i, i = slots_[i].next) {
             if (slots_[i].hash == h && slots_[i].kv->first == key) {
@@ -117,7 +141,7 @@ public:
     void Clear() {
         if (count_ > 0) {
             for (auto& b : buckets_) b = -1;
-            for (int i = 0; i < count_; ++i) slots_[i].kv.reset();
+            slots_.clear();
             count_ = 0;
             free_list_ = -1;
             free_count_ = 0;
@@ -134,7 +158,7 @@ public:
         if (hash_size < 0 || hash_size > kLargestTable || (hash_size == 0 && !pairs.empty())) return false;
         if (hash_size > 0) Allocate(hash_size);
         for (auto& [k, v] : pairs) {
-            if (!Insert(k, std::move(v), true)) {
+            if (!Insert(std::move(k), std::move(v), true)) {
                 *this = OrderedMap();
                 return false;
             }
@@ -174,45 +198,53 @@ private:
     };
 
     static size_t HashOf(const K& key) { return Hash{}(key); }
+    // Fibonacci hashing: the top bits of the hash times 2^64 / golden ratio.
+    size_t BucketOf(size_t h) const {
+        return static_cast<size_t>((static_cast<uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> bucket_shift_);
+    }
+    // A power-of-two bucket table of at least `capacity` buckets, all empty.
+    void ResetBuckets(int capacity) {
+        const auto n = std::bit_ceil(static_cast<uint64_t>(capacity < 2 ? 2 : capacity));
+        buckets_.assign(static_cast<size_t>(n), -1);
+        bucket_shift_ = 64 - std::countr_zero(n);
+    }
 
     int FindSlot(const K& key) const {
         if (buckets_.empty()) return -1;
         size_t h = HashOf(key);
-        for (int i = buckets_[h % buckets_.size()]; i >= 0; i = slots_[i].next)
+        for (int i = buckets_[BucketOf(h)]; i >= 0; i = slots_[i].next)
             if (slots_[i].hash == h && slots_[i].kv->first == key) return i;
         return -1;
     }
 
+    // Slots are made as entries arrive (within the capacity reserved here), not all up front.
     void Allocate(int size) {
-        buckets_.assign(static_cast<size_t>(size), -1);
+        ResetBuckets(size);
         slots_.clear();
-        slots_.resize(static_cast<size_t>(size));
+        slots_.reserve(static_cast<size_t>(size));
+        capacity_ = size;
         count_ = 0;
         free_list_ = -1;
         free_count_ = 0;
     }
 
     void Grow() {
-        int size = detail::HashExpandedSize(count_);
-        std::vector<Slot> slots(static_cast<size_t>(size));
+        capacity_ = detail::HashExpandedSize(count_);
+        slots_.reserve(static_cast<size_t>(capacity_));
+        ResetBuckets(capacity_);
         for (int i = 0; i < count_; ++i) {
-            slots[i].hash = slots_[i].hash;
-            if (slots_[i].kv) slots[i].kv.emplace(std::move(*slots_[i].kv));
-        }
-        buckets_.assign(static_cast<size_t>(size), -1);
-        for (int i = 0; i < count_; ++i) {
-            if (!slots[i].kv) continue;
-            int b = static_cast<int>(slots[i].hash % buckets_.size());
-            slots[i].next = buckets_[b];
+            if (!slots_[i].kv) continue;
+            size_t b = BucketOf(slots_[i].hash);
+            slots_[i].next = buckets_[b];
             buckets_[b] = i;
         }
-        slots_ = std::move(slots);
     }
 
-    bool Insert(const K& key, V value, bool add_only) {
+    template <typename Key>
+    bool Insert(Key&& key, V value, bool add_only) {
         if (buckets_.empty()) Allocate(detail::HashPrimeAtLeast(0));
         size_t h = HashOf(key);
-        int b = static_cast<int>(h % buckets_.size());
+        size_t b = BucketOf(h);
         for (int i = buckets_[b]; i >= 0; i = slots_[i].next) {
             if (slots_[i].hash == h && slots_[i].kv->first == key) {
                 if (add_only) return false;
@@ -227,24 +259,27 @@ private:
             free_list_ = slots_[index].next;
             --free_count_;
         } else {
-            if (count_ == static_cast<int>(slots_.size())) {
+            if (count_ == capacity_) {
                 Grow();
-                b = static_cast<int>(h % buckets_.size());
+                b = BucketOf(h);
             }
+            slots_.emplace_back();
             index = count_++;
         }
         Slot& s = slots_[index];
         s.hash = h;
-        s.kv.emplace(key, std::move(value));
+        s.kv.emplace(std::forward<Key>(key), std::move(value));
         s.next = buckets_[b];
         buckets_[b] = index;
         ++version_;
         return true;
     }
 
-    std::vector<int> buckets_;
-    std::vector<Slot> slots_;
-    int count_ = 0;  // slots ever used (free ones included)
+    std::vector<int> buckets_;  // first slot of each bucket's chain, -1: none
+    int bucket_shift_ = 64;
+    std::vector<Slot> slots_;  // the slots ever used (free ones included), at most capacity_
+    int capacity_ = 0;         // HashSize()
+    int count_ = 0;            // slots_.size()
     int free_list_ = -1;
     int free_count_ = 0;
     int version_ = 0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
+#include <tuple>
 
 #include "state/NrbfReader.h"
 #include "state/NrbfWriter.h"
@@ -217,18 +217,25 @@ class Out {
 public:
     explicit Out(std::string& bytes) : w(bytes), l(Layouts::Get()) {}
 
-    using WriteFn = void (*)(Out&, const void*, int32_t);
+    // A pending record: written by fn, given what it writes (p) and its id. The records that the
+    // values of one map refer to wait as one entry, their ids from `first` on in value_ids_.
+    struct Pending;
+    using WriteFn = void (*)(Out&, const Pending&);
+    struct Pending {
+        WriteFn fn;
+        const void* p;
+        int32_t id;
+        uint32_t first;
+    };
     int32_t Later(WriteFn fn, const void* p) {
         int32_t id = w.NewId();
-        queue_.push_back({fn, p, id, nullptr, 0});
+        queue_.push_back({fn, p, id, 0});
         return id;
     }
     void Drain() {
         for (size_t i = 0; i < queue_.size(); ++i) {
-            Pending p = queue_[i];
-            key_ = p.key;
-            key_id_ = p.key_id;
-            p.fn(*this, p.p, p.id);
+            const Pending p = queue_[i];
+            p.fn(*this, p);
         }
     }
     // A record's uid is the key it is stored under: written as a reference to the key's string
@@ -242,9 +249,9 @@ public:
     }
     int32_t ComparerId(Comparer c) {
         if (comparer_ids_[c] == 0)
-            comparer_ids_[c] = Later([](Out& o, const void* cls,
-                                        int32_t id) { o.w.Object(id, *static_cast<const NrbfClass*>(cls)); },
-                                     &l.comparers[c]);
+            comparer_ids_[c] =
+                Later([](Out& o, const Pending& p) { o.w.Object(p.id, *static_cast<const NrbfClass*>(p.p)); },
+                      &l.comparers[c]);
         return comparer_ids_[c];
     }
 
@@ -262,10 +269,7 @@ public:
         w.Single(q.w);
     }
     void Key(int k) { w.Int32(k); }
-    void Key(const std::string& k) {
-        last_key_ = &k;
-        last_key_id_ = w.String(k);
-    }
+    void Key(const std::string& k) { last_key_id_ = w.String(k); }
     void Key(AttributeType k) {
         w.Object(w.NewValueId(), l.attribute_type);
         w.Int32(static_cast<int32_t>(k));
@@ -276,18 +280,16 @@ public:
     }
     void Value(float v) { w.Single(v); }
     void Value(int v) { w.Int32(v); }
+    // A record value: its id now, the record itself once the map's pairs are written.
     template <typename T>
     void Value(const std::shared_ptr<T>& v) {
         if (!v) {
             w.Null();
             return;
         }
-        w.Reference(Later([](Out& o, const void* p, int32_t id) { o.Record(id, *static_cast<const T*>(p)); },
-                          v.get()));
-        if (last_key_) {
-            queue_.back().key = last_key_;
-            queue_.back().key_id = last_key_id_;
-        }
+        const int32_t id = w.NewId();
+        w.Reference(id);
+        value_ids_.push_back({id, last_key_id_});
     }
 
     template <typename K, typename V>
@@ -299,31 +301,59 @@ public:
         w.Reference(Later(&Out::Dictionary<K, V>, &*m));
     }
     template <typename K, typename V>
-    static void Dictionary(Out& o, const void* p, int32_t id) {
-        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+    static void Dictionary(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
         const MapClasses& mc = ClassesOf(o.l, &m);
         bool table = m.HashSize() > 0;
-        o.w.Object(id, table ? mc.full : mc.empty);
+        o.w.Object(p.id, table ? mc.full : mc.empty);
         o.w.Int32(m.Version());
         o.w.Reference(o.ComparerId(mc.comparer));
         o.w.Int32(m.HashSize());
-        if (table) o.w.Reference(o.Later(&Out::Pairs<K, V>, p));
+        if (table) o.w.Reference(o.Later(&Out::Pairs<K, V>, p.p));
     }
     template <typename K, typename V>
-    static void Pairs(Out& o, const void* p, int32_t id) {
-        const auto& m = *static_cast<const OrderedMap<K, V>*>(p);
+    static void Pairs(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
         const MapClasses& mc = ClassesOf(o.l, &m);
-        o.w.ClassArray(id, m.Count(), mc.pair_name, true);
+        o.w.ClassArray(p.id, m.Count(), mc.pair_name, true);
+        const auto first = static_cast<uint32_t>(o.value_ids_.size());
+        // Keys are mostly new texts: their table slots are fetched a few pairs ahead.
         auto ahead = m.begin();
+        if constexpr (std::is_same_v<K, std::string>)
+            for (size_t n = 0; n < NrbfWriter::kPrefetchDepth && ahead != m.end(); ++n, ++ahead)
+                o.w.PrefetchString(ahead->first);
         for (const auto& [k, v] : m) {
-            // Keys are mostly new texts: fetch the next one's table slot while this pair is written.
             if constexpr (std::is_same_v<K, std::string>)
-                if (ahead != m.end() && ++ahead != m.end()) o.w.PrefetchString(ahead->first);
+                if (ahead != m.end()) {
+                    o.w.PrefetchString(ahead->first);
+                    ++ahead;
+                }
             o.w.Object(o.w.NewValueId(), mc.pair);
-            o.last_key_ = nullptr;
             o.Key(k);
             o.Value(v);
         }
+        if constexpr (IsRecord<V>::value)
+            if (o.value_ids_.size() > first) o.queue_.push_back({&Out::Values<K, V>, p.p, 0, first});
+    }
+    template <typename T>
+    struct IsRecord : std::false_type {};
+    template <typename T>
+    struct IsRecord<std::shared_ptr<T>> : std::true_type {};
+    // The records the values of a map refer to, in the order of its pairs.
+    template <typename K, typename V>
+    static void Values(Out& o, const Pending& p) {
+        const auto& m = *static_cast<const OrderedMap<K, V>*>(p.p);
+        uint32_t next = p.first;
+        for (const auto& [k, v] : m) {
+            if (!v) continue;
+            const ValueId at = o.value_ids_[next++];
+            if constexpr (std::is_same_v<K, std::string>) {
+                o.key_ = &k;
+                o.key_id_ = at.key_id;
+            }
+            o.Record(at.id, *v);
+        }
+        o.key_ = nullptr;
     }
 
     void Record(int32_t id, const InventoryItemData& r) {
@@ -404,25 +434,22 @@ public:
 
     void Reserve(size_t entries) {
         w.ReserveStrings(entries + 16);
-        queue_.reserve(entries + 64);
+        value_ids_.reserve(entries);
     }
 
     NrbfWriter w;
     const Layouts& l;
 
 private:
-    struct Pending {
-        WriteFn fn;
-        const void* p;
-        int32_t id;
-        const std::string* key;  // the string key the object is stored under, if any
-        int32_t key_id;
+    struct ValueId {
+        int32_t id;      // of the record
+        int32_t key_id;  // of the string key it is stored under, if any
     };
-    const std::string* key_ = nullptr;  // of the object being written
+    const std::string* key_ = nullptr;  // the string key of the record being written, if any
     int32_t key_id_ = 0;
-    const std::string* last_key_ = nullptr;  // of the pair being written
-    int32_t last_key_id_ = 0;
+    int32_t last_key_id_ = 0;  // of the pair being written
     std::vector<Pending> queue_;
+    std::vector<ValueId> value_ids_;
     int32_t comparer_ids_[kComparerCount] = {};
 };
 
@@ -706,7 +733,7 @@ private:
             V val{};
             Key(*key, Where{&at, "key"}, k);
             Value(*value, Where{&at, "value"}, val);
-            if (!map.Add(k, std::move(val))) Fail(at, "the key appears twice");
+            if (!map.Add(std::move(k), std::move(val))) Fail(at, "the key appears twice");
         }
         out = std::move(map);
     }
@@ -817,9 +844,9 @@ public:
           // larger id is not theirs; this also bounds the id table by the input.
           limit_(bytes.size() / 4 + 64) {
         if (bytes.size() >= UINT32_MAX) Leave();  // offsets are kept in 32 bits
-        for (const NrbfClass* c : {&l_.player, &l_.inventory_item, &l_.dropped, &l_.built, &l_.sowed, &l_.stored,
-                                   &l_.bonus_data, &l_.vector3, &l_.quaternion, &l_.attribute_type,
-                                   &l_.bonus_type})
+        for (const NrbfClass* c :
+             {&l_.player, &l_.inventory_item, &l_.dropped, &l_.built, &l_.sowed, &l_.stored, &l_.bonus_data,
+              &l_.vector3, &l_.quaternion, &l_.attribute_type, &l_.bonus_type})
             known_.push_back(c);
         for (const NrbfClass& c : l_.comparers) known_.push_back(&c);
         for (const MapClasses* m : {&l_.attributes, &l_.string_int, &l_.bonuses, &l_.slots, &l_.dropped_map,
@@ -902,12 +929,16 @@ private:
         p_ += len;
         return s;
     }
-    // The type of the next value's record, after any library records.
+    // The type of the next value's record, after any library records (rare: out of line).
     uint8_t RecordType() {
+        const uint8_t type = Byte();
+        return type != static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary) ? type : TypeAfterLibraries();
+    }
+    [[gnu::noinline]] uint8_t TypeAfterLibraries() {
         for (;;) {
+            Library();
             const uint8_t type = Byte();
             if (type != static_cast<uint8_t>(Nrbf::RecordType::BinaryLibrary)) return type;
-            Library();
         }
     }
     void Library() {
@@ -994,16 +1025,44 @@ private:
     }
 
     // ---- class descriptions ----
-    // The class of a ClassWithId record: a stream has a few dozen descriptions, met in turns
-    // (a record, its vector, its rotation), so a small cache by id spares the map.
-    const NrbfClass* Meta(int32_t meta) {
-        std::pair<int32_t, const NrbfClass*>& cached =
-            meta_cache_[(static_cast<uint32_t>(meta) * 2654435761u) >> 26];
-        if (cached.second && cached.first == meta) return cached.second;
-        auto it = metas_.find(meta);
-        if (it == metas_.end()) Leave();
-        cached = {meta, it->second};
-        return it->second;
+    // The descriptions met so far by id (negative for values in place): a stream has a few dozen,
+    // each looked up for every record of its class, so an open-addressing table at most half
+    // full, whose slots are all in cache.
+    struct MetaSlot {
+        int32_t id = 0;
+        const NrbfClass* cls = nullptr;  // null: empty
+    };
+    size_t MetaHome(int32_t meta) const { return (static_cast<uint32_t>(meta) * 2654435761u) >> meta_shift_; }
+    // The class of a ClassWithId record.
+    const NrbfClass* Meta(int32_t meta) const {
+        const size_t mask = metas_.size() - 1;
+        for (size_t i = MetaHome(meta);; i = (i + 1) & mask) {
+            const MetaSlot& m = metas_[i];
+            if (m.id == meta && m.cls) return m.cls;
+            if (!m.cls) Leave();
+        }
+    }
+    // False when the id already has a description.
+    bool AddMeta(int32_t meta, const NrbfClass* cls) {
+        if ((meta_count_ + 1) * 2 > metas_.size()) {
+            std::vector<MetaSlot> old(metas_.size() * 2);
+            old.swap(metas_);
+            --meta_shift_;
+            for (const MetaSlot& m : old)
+                if (m.cls) Place(m);
+        }
+        const size_t mask = metas_.size() - 1;
+        for (size_t i = MetaHome(meta); metas_[i].cls; i = (i + 1) & mask)
+            if (metas_[i].id == meta) return false;
+        Place({meta, cls});
+        ++meta_count_;
+        return true;
+    }
+    void Place(const MetaSlot& m) {
+        const size_t mask = metas_.size() - 1;
+        size_t i = MetaHome(m.id);
+        while (metas_[i].cls) i = (i + 1) & mask;
+        metas_[i] = m;
     }
     // A typed class description, which must be one of Layouts' classes member for member.
     const NrbfClass* Describe(bool system, int32_t& id) {
@@ -1043,15 +1102,16 @@ private:
             bool same = true;
             for (size_t i = 0; same && i < names.size(); ++i) {
                 const NrbfMember& m = c->members[i];
-                same = m.name == names[i] && m.type == types[i] &&
-                       (m.type == BinaryType::Primitive ? m.primitive == prims[i] : m.class_name == classes[i]);
+                same =
+                    m.name == names[i] && m.type == types[i] &&
+                    (m.type == BinaryType::Primitive ? m.primitive == prims[i] : m.class_name == classes[i]);
             }
             if (same) {
                 match = c;
                 break;
             }
         }
-        if (!match || !metas_.try_emplace(id, match).second) Leave();
+        if (!match || !AddMeta(id, match)) Leave();
         return match;
     }
     // The record of an object value written in place (a vector, an enumeration value, a pair).
@@ -1098,7 +1158,8 @@ private:
     }
     void Field(std::string& out) {
         const std::string_view s = Str();
-        out.assign(s.data(), s.size());
+        // The fields are empty here: building the text is quicker than assigning into one.
+        out = std::string(s);
     }
     Vector3Data Vector() {
         if (InlineObject() != &l_.vector3) Leave();
@@ -1206,14 +1267,14 @@ private:
             V v{};
             d.Key(k);
             d.Value(v);
-            if (!map.Add(k, std::move(v))) Leave();
+            if (!map.Add(std::move(k), std::move(v))) Leave();
         }
     }
     void Key(int& k) { k = I32(); }
     void Key(std::string& k) {
         const std::string_view s = Str();
         if (s.data() == nullptr) Leave();  // a null key
-        k.assign(s.data(), s.size());
+        k = std::string(s);
     }
     void Key(AttributeType& k) { k = static_cast<AttributeType>(Enum(l_.attribute_type)); }
     void Key(BonusType& k) { k = static_cast<BonusType>(Enum(l_.bonus_type)); }
@@ -1225,11 +1286,29 @@ private:
         const uint8_t type = RecordType();
         if (type == static_cast<uint8_t>(RT::ObjectNull)) return;
         if (type != static_cast<uint8_t>(RT::MemberReference)) Leave();
-        v = std::make_shared<T>();
+        v = NewRecord<T>();
         Await(I32(), &Direct::Record<T>, v.get());
     }
 
     // ---- records ----
+    // Records of one class are made kChunk at a time, each record sharing its block's ownership,
+    // which spares an allocation per record. A block is freed with the last of its records; it
+    // is small, so a record kept long holds little else.
+    static constexpr size_t kChunk = 32;
+    template <typename T>
+    struct Chunk {
+        std::shared_ptr<T[]> block;
+        size_t used = kChunk;
+    };
+    template <typename T>
+    std::shared_ptr<T> NewRecord() {
+        Chunk<T>& c = std::get<Chunk<T>>(chunks_);
+        if (c.used == kChunk) {
+            c.block = std::make_shared<T[]>(kChunk);
+            c.used = 0;
+        }
+        return std::shared_ptr<T>(c.block, &c.block[c.used++]);
+    }
     template <typename T>
     static void Record(Direct& d, void* dest, const NrbfClass* cls) {
         d.Read(*static_cast<T*>(dest), cls);
@@ -1312,11 +1391,15 @@ private:
     size_t limit_;
     std::vector<const NrbfClass*> known_;
     std::vector<int32_t> libraries_;
-    std::unordered_map<int32_t, const NrbfClass*> metas_;
-    std::pair<int32_t, const NrbfClass*> meta_cache_[64] = {};
+    std::vector<MetaSlot> metas_ = std::vector<MetaSlot>(128);
+    int meta_shift_ = 32 - 7;  // log2 of metas_.size() from 32
+    size_t meta_count_ = 0;
     std::vector<IdSlot> ids_;
     std::vector<Waiting> waiting_;
     std::vector<int32_t> loose_refs_;
+    std::tuple<Chunk<InventoryItemData>, Chunk<DroppedItemData>, Chunk<BuiltConstructionData>,
+               Chunk<SowedPlantData>, Chunk<TimedBonusData>, Chunk<StoredItemData>>
+        chunks_;
     int64_t open_ = 0;  // records awaited and not yet read
     int32_t pairs_version_ = 0;
     int32_t pairs_hash_size_ = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/content/ContentStore.h"
 #include "engine/content/FileSource.h"
@@ -10,6 +13,7 @@
 
 namespace Tarnwick {
 namespace {
+namespace fs = std::filesystem;
 
 std::string ReadOrFail(const FileSource& files, const std::string& path) {
     std::string bytes, error;
@@ -121,6 +125,61 @@ TEST(FileSourceTest, a_file_above_the_cap_in_a_folder_is_refused_before_it_is_re
     ASSERT_TRUE(files.Mount(dir.Path() / "content", error)) << error;
     EXPECT_FALSE(files.Read("big.bin", bytes, error));
     EXPECT_NE(error.find("above the cap"), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+    // The same file read as an entry of the listing.
+    const std::vector<FileSource::Entry> entries = files.ListEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    error.clear();
+    EXPECT_FALSE(files.Read(entries[0], bytes, error));
+    EXPECT_NE(error.find("above the cap"), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(FileSourceTest, a_folder_lists_no_links_or_hidden_names_and_its_files_read_from_several_threads) {
+    TempDir dir;
+    dir.Write("outside/secret.json", "secret");
+    dir.Write("outside/Deep/more.json", "more");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = "Items/" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i) + ".json";
+        dir.Write("content/" + path, "bytes of " + path);
+        expected.push_back(path);
+    }
+    dir.Write("content/A/B/C/deep.json", "deep");
+    expected.push_back("A/B/C/deep.json");
+    dir.Write("content/.git/config", "x");
+    dir.Write("content/Items/.draft.json", "x");
+    std::error_code ec;
+    fs::create_symlink(dir.Path() / "outside/secret.json", dir.Path() / "content/Items/link.json", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "content/Linked", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::create_symlink("a0.json", dir.Path() / "content/Items/inner-link.json", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::sort(expected.begin(), expected.end());
+
+    FileSource files;
+    std::string error;
+    ASSERT_TRUE(files.Mount(dir.Path() / "content", error)) << error;
+    EXPECT_EQ(files.List(), expected);
+
+    const std::vector<FileSource::Entry> entries = files.ListEntries();
+    std::vector<std::string> read(entries.size());
+    std::vector<std::string> errors(entries.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < entries.size(); i += 4)
+                if (!files.Read(entries[i], read[i], errors[i])) read[i] = "failed: " + errors[i];
+        });
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string want = entries[i].path == "A/B/C/deep.json" ? "deep" : "bytes of " + entries[i].path;
+        EXPECT_EQ(read[i], want) << entries[i].path;
+    }
+    // A made-up entry climbing out of the folder reads nothing.
+    std::string bytes;
+    EXPECT_FALSE(files.Read(FileSource::Entry{"../outside/secret.json", 0}, bytes, error));
     EXPECT_TRUE(bytes.empty());
 }
 

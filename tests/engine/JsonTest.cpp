@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engine/content/Fields.h"
 #include "engine/content/Json.h"
@@ -108,6 +109,61 @@ TEST(JsonTest, strings_with_escapes_among_plain_runs_keep_every_letter_and_error
         EXPECT_EQ(e.error, b.error) << b.json;
         EXPECT_EQ(e.line, b.line) << b.json;
         EXPECT_EQ(e.column, b.column) << b.json;
+    }
+}
+
+// Shows a parsed tree in one line, so that a whole document compares at once.
+std::string Shape(const JsonValue& v) {
+    switch (v.kind) {
+        case JsonValue::Kind::Array: {
+            std::string out = "[";
+            for (size_t i = 0; i < v.items.size(); ++i) out += (i ? "," : "") + Shape(v.items[i]);
+            return out + "]";
+        }
+        case JsonValue::Kind::Object: {
+            std::string out = "{";
+            for (size_t i = 0; i < v.members.size(); ++i)
+                out += (i ? "," : "") + v.members[i].first + ":" + Shape(v.members[i].second);
+            return out + "}";
+        }
+        case JsonValue::Kind::Number:
+            return std::to_string(static_cast<int>(v.number));
+        case JsonValue::Kind::String:
+            return "'" + v.string + "'";
+        default:
+            return JsonValue::KindName(v.kind);
+    }
+}
+
+TEST(JsonTest, nested_arrays_and_objects_keep_every_value_in_its_place_and_line) {
+    const char* text =
+        "[[1, [2, 3], []], {\"a\": [4, {\"b\": 5, \"c\": {}}], \"d\": \"six\"},\n"
+        " [{\"x\": 1}, {\"x\": 2}, {\"x\": [7, [8, [9]]]}], 10]";
+    JsonParseResult r = ParseJson(text);
+    ASSERT_TRUE(r.value) << r.error;
+    EXPECT_EQ(Shape(*r.value),
+              "[[1,[2,3],[]],{a:[4,{b:5,c:{}}],d:'six'},[{x:1},{x:2},{x:[7,[8,[9]]]}],10]");
+    EXPECT_EQ(r.value->items[2].line, 2);
+    EXPECT_EQ(r.value->items[2].items[1].Find("x")->column, 19);
+    EXPECT_EQ(r.value->items[3].number, 10);
+}
+
+TEST(JsonTest, a_key_repeated_in_one_object_is_an_error_at_any_depth_and_in_siblings_it_is_not) {
+    struct Case {
+        const char* json;
+        const char* error;  // "" when it parses
+    };
+    const Case cases[] = {
+        {R"({"a": {"k": 1}, "b": {"k": 2}, "c": [{"k": 3}, {"k": 4}]})", ""},
+        {R"({"k": {"k": {"k": 1}}})", ""},
+        {R"({"a": 1, "b": {"k": 1, "j": 2}, "a": 3})", "duplicate key \"a\""},
+        {R"([{"k": 1}, {"k": 2, "k": 3}])", "duplicate key \"k\""},
+        {R"({"a": [{"b": {"c": 1, "d": 2, "c": 3}}]})", "duplicate key \"c\""},
+    };
+    for (const Case& c : cases) {
+        JsonParseResult r = ParseJson(c.json);
+        EXPECT_EQ(r.error, c.error) << c.json;
+        EXPECT_EQ(r.value != nullptr, *c.error == '\0') << c.json;
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,73 @@ TEST(OrderedMap, RefusesASavedFormThatCannotBeRight) {
     // A table smaller than the pairs just grows.
     EXPECT_TRUE(map.Restore(1, 3, {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}));
     EXPECT_EQ(Keys(map), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Against a plain model of the same rules (slots in order, a freed slot reused newest first),
+// under a seeded mix of adds, replaces and removes that grows the table many times: every
+// lookup, the walk order and the counters must agree.
+template <typename K>
+void ExpectSameAsModel(const std::vector<K>& keys, unsigned seed) {
+    OrderedMap<K, int> map;
+    std::vector<std::optional<std::pair<K, int>>> slots;
+    std::vector<size_t> freed;
+    int version = 0;
+    std::mt19937 random(seed);
+    for (int step = 0; step < 6000; ++step) {
+        const K& key = keys[random() % keys.size()];
+        auto at = std::find_if(slots.begin(), slots.end(), [&](auto& s) { return s && s->first == key; });
+        if (random() % 3 == 0) {
+            const bool there = at != slots.end();
+            ASSERT_EQ(map.Remove(key), there) << step;
+            if (there) {
+                at->reset();
+                freed.push_back(static_cast<size_t>(at - slots.begin()));
+                ++version;
+            }
+        } else {
+            map.Set(key, step);
+            ++version;
+            if (at != slots.end()) {
+                (*at)->second = step;
+            } else if (!freed.empty()) {
+                slots[freed.back()].emplace(key, step);
+                freed.pop_back();
+            } else {
+                slots.emplace_back(std::in_place, key, step);
+            }
+        }
+        if (step % 500 == 0 || step == 5999) {
+            std::vector<std::pair<K, int>> walked, expected;
+            for (auto& [k, v] : map) walked.emplace_back(k, v);
+            for (auto& s : slots)
+                if (s) expected.push_back(*s);
+            ASSERT_EQ(walked, expected) << "step " << step;
+            for (const K& k : keys) {
+                auto e =
+                    std::find_if(expected.begin(), expected.end(), [&](auto& p) { return p.first == k; });
+                const int* v = map.Find(k);
+                ASSERT_EQ(v != nullptr, e != expected.end()) << "step " << step;
+                if (v) EXPECT_EQ(*v, e->second);
+            }
+            EXPECT_EQ(map.Count(), static_cast<int>(expected.size()));
+            EXPECT_EQ(map.Version(), version);
+            EXPECT_GE(map.HashSize(), static_cast<int>(slots.size()));
+        }
+    }
+}
+
+TEST(OrderedMap, AgreesWithAPlainModelUnderManyChanges) {
+    std::vector<int> ints;
+    for (int i = 0; i < 700; ++i) ints.push_back(i * 1024);  // keys alike in their low bits
+    ExpectSameAsModel(ints, 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 700; ++i)
+        texts.push_back("uid" + std::to_string(i) + (i % 3 ? "" : "_with_a_longer_tail"));
+    ExpectSameAsModel(texts, 2);
+    static int objects[300];
+    std::vector<const int*> pointers;
+    for (const int& o : objects) pointers.push_back(&o);
+    ExpectSameAsModel(pointers, 3);
 }
 
 TEST(OrderedMap, CanBeChangedWhileItIsWalked) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +43,115 @@ TEST(SaveFormat, ARecordReadsBackFieldByFieldWithItsMapOrderAfterRemovals) {
     EXPECT_EQ(CanonicalText(*back), CanonicalText(*sample));
 }
 
+// A record that went through what play does to maps: entries added past several table growths,
+// removed (their slots reused newest first), replaced, null values, empty boxes, keys that
+// equal other strings of the file, a uid that differs from the key it is stored under.
+std::shared_ptr<PlayerData> ChurnedSample() {
+    auto d = std::make_shared<PlayerData>("churned");
+    d->current_scene = "Forest";
+    const char* scenes[] = {"Meadow", "Forest", "Lake"};
+    for (int i = 0; i < 300; ++i) {
+        auto r = std::make_shared<DroppedItemData>();
+        r->uid = "drop" + std::to_string(i);
+        r->item_id = i % 7 == 0 ? "drop" + std::to_string(i + 1) : "item" + std::to_string(i % 11);
+        r->scene = scenes[i % 3];
+        r->pos = {static_cast<float>(i), -1.f, 0.5f * i};
+        r->quantity = i % 13;
+        r->durability = 0.25f * i;
+        d->dropped_items->Set(i == 40 ? "renamed" : r->uid, r);
+    }
+    for (int i = 0; i < 300; i += 3) d->dropped_items->Remove("drop" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) {
+        auto r = std::make_shared<DroppedItemData>();
+        r->uid = "late" + std::to_string(i);
+        r->item_id = "item3";
+        d->dropped_items->Set(r->uid, i % 5 ? nullptr : r);
+    }
+    for (int i = 0; i < 90; ++i) {
+        auto r = std::make_shared<BuiltConstructionData>();
+        r->uid = "cons" + std::to_string(i);
+        r->construction_id = i % 2 ? "Forest" : "fire";
+        r->scene = scenes[i % 3];
+        r->rot = {0.f, 0.5f, 0.f, 0.5f};
+        r->durability = static_cast<float>(i);
+        d->built_constructions->Set(r->uid, r);
+        if (i % 4 == 1) d->built_constructions->Remove("cons" + std::to_string(i - 1));
+    }
+    for (int i = 0; i < 60; ++i) {
+        auto r = std::make_shared<SowedPlantData>();
+        r->uid = "plant" + std::to_string(i);
+        r->plant_id = "item" + std::to_string(i % 4);
+        r->scene = scenes[(i + 1) % 3];
+        r->growth_stage = i % 5;
+        d->sowed_plants->Set(r->uid, r);
+    }
+    for (int i = 0; i < 25; ++i) {
+        auto box = std::make_shared<StoredItemData>();
+        for (int s = 0; s < i % 12; ++s)
+            box->items.Set(
+                s * 3, s % 4 == 3 ? nullptr
+                                  : std::make_shared<InventoryItemData>("item" + std::to_string(s), s, 1.f));
+        if (i % 3 == 0) box->items.Remove(0);
+        d->stored_items->Set("box" + std::to_string(i), i == 7 ? nullptr : box);
+    }
+    for (int i = 0; i < 400; ++i) d->unique_ids->Set("uid" + std::to_string(i % 350), i);
+    for (int i = 0; i < 400; i += 7) d->unique_ids->Remove("uid" + std::to_string(i));
+    for (int i = 0; i < 120; ++i)
+        d->removed_objects->Set(i % 2 ? "drop" + std::to_string(i) : "tree" + std::to_string(i), 1);
+    for (int s = 0; s < 30; ++s) d->inventory->Set(s, std::make_shared<InventoryItemData>("item1", s, 2.f));
+    for (int s = 0; s < 30; s += 4) d->inventory->Remove(s);
+    d->equipped_items->Set(2, std::make_shared<InventoryItemData>("Forest", 1, 9.f));
+    return d;
+}
+
+// The writer's bytes are the file format: they stay what they were when these files were made
+// (TARNWICK_RECORD_SAVES=1 writes them anew, for a change of format that is meant).
+TEST(SaveFormat, WritesTheSameBytesAsTheRecordedFiles) {
+    const std::pair<const char*, std::shared_ptr<PlayerData>> cases[] = {
+        {"written_interop_sample.data", InteropSample()},
+        {"written_text_sample.data", TextSample()},
+        {"written_churned_sample.data", ChurnedSample()},
+    };
+    for (const auto& [file, record] : cases) {
+        const std::string bytes = SaveFormat::Write(*record);
+        if (std::getenv("TARNWICK_RECORD_SAVES")) {
+            ASSERT_TRUE(Platform::WriteFileAtomic(
+                std::string(TARNWICK_SOURCE_DIR "/tests/state/data/") + file, bytes));
+            continue;
+        }
+        const std::string recorded = Fixture(file);
+        ASSERT_EQ(bytes.size(), recorded.size()) << file;
+        EXPECT_TRUE(bytes == recorded)
+            << file << ": first difference at byte "
+            << std::mismatch(bytes.begin(), bytes.end(), recorded.begin()).first - bytes.begin();
+        std::string error;
+        auto back = SaveFormat::Read(recorded, error);
+        ASSERT_TRUE(back) << file << ": " << error;
+        EXPECT_EQ(CanonicalText(*back), CanonicalText(*record)) << file;
+    }
+}
+
+// Records read from a file are the game's to keep: one held after the rest of the record is
+// gone stays whole, and changing one leaves its neighbours as they were.
+TEST(SaveFormat, ALoadedRecordLivesOnAloneAndChangesAlone) {
+    const auto sample = ChurnedSample();
+    std::string error;
+    auto back = SaveFormat::Read(SaveFormat::Write(*sample), error);
+    ASSERT_TRUE(back) << error;
+    std::shared_ptr<DroppedItemData> kept = back->GetDroppedItem("drop1");
+    std::shared_ptr<DroppedItemData> neighbour = back->GetDroppedItem("drop2");
+    InventoryItemRef item = back->GetStoredData("box5")->items.Get(3);
+    ASSERT_TRUE(kept && neighbour && item);
+    kept->item_id = "a text long enough to live outside the string itself";
+    EXPECT_EQ(neighbour->item_id, sample->GetDroppedItem("drop2")->item_id);
+    back.reset();
+    neighbour.reset();
+    EXPECT_EQ(kept->uid, "drop1");
+    EXPECT_EQ(kept->item_id, "a text long enough to live outside the string itself");
+    EXPECT_EQ(kept->pos, sample->GetDroppedItem("drop1")->pos);
+    EXPECT_EQ(item->item_id, "item1");
+}
+
 // The save with its last_save written under another kind (the top two bits of the ticks).
 std::string WithLastSaveKind(const PlayerData& d, uint64_t kind) {
     std::string bytes = SaveFormat::Write(d);
@@ -73,7 +183,8 @@ TEST(SaveFormat, ALastSaveWrittenInUtcIsReadAsLocalTime) {
         int64_t expected;
     };
     for (Case c : {Case{"local", Nrbf::kDateTimeKindLocal, d.last_save.ticks},
-                   Case{"unspecified", 0, d.last_save.ticks}, Case{"utc", Nrbf::kDateTimeKindUtc, d.last_save.ticks - 5 * hour}}) {
+                   Case{"unspecified", 0, d.last_save.ticks},
+                   Case{"utc", Nrbf::kDateTimeKindUtc, d.last_save.ticks - 5 * hour}}) {
         std::string error;
         auto back = SaveFormat::Read(WithLastSaveKind(d, c.kind), error);
         ASSERT_TRUE(back) << c.name << ": " << error;

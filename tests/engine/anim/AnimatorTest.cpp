@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationEventReceiver.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -451,6 +453,30 @@ TEST(AnimatorContent, bad_clips_and_controllers_are_errors_naming_file_and_line)
          "c.json:3: track 0: key 1: keys must be in increasing time"},
         {"A/c.json", "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [] } ] }",
          "c.json:3: track 0: a track needs at least one key"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [ { \"time\": 0, "
+         "\"value\": [1, 2, 3] },\n { \"time\": 1, \"value\": [1, 2, 3, 4, 5, 6] } ] } ] }",
+         "c.json:3: track 0: key 1: a LocalPosition key holds 3 numbers, found 6"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"property\": \"LocalRotation\", "
+         "\"keys\": [ { \"time\": 0, \"value\": [0, 0, 0, 0, 0] } ] } ] }",
+         "c.json:3: track 0: key 0: a LocalRotation key holds 3 Euler angles or a quaternion of 4 numbers, found 5"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [ { \"time\": 0,\n "
+         "\"value\": [1, \"two\", 3] } ] } ] }",
+         "c.json:4: field 'tracks[0].keys[0].value[1]': expected a number, found a string"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [ { \"time\": 0,\n "
+         "\"value\": 1e999 } ] } ] }",
+         "c.json:4: field 'tracks[0].keys[0].value': expected an array, found a number"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [ { \"time\": 0,\n "
+         "\"value\": [1, 2, 1e999] } ] } ] }",
+         "c.json:4: field 'tracks[0].keys[0].value[2]': number out of range"},
+        {"A/c.json",
+         "{ \"$type\": \"AnimationClip\",\n \"tracks\": [\n { \"path\": \"\", \"keys\": [ { \"time\": 0,\n "
+         "\"value\": [1, 2, 3], \"speed\": 2 } ] } ] }",
+         "c.json:4: field 'tracks[0].keys[0]': unknown setting 'speed'"},
         {"A/k.json",
          "{ \"$type\": \"AnimatorController\",\n \"states\": [ { \"name\": \"A\", \"clip\": \"A/ok\" } ],\n "
          "\"transitions\": [\n { \"from\": \"A\", \"to\": \"B\", \"has_exit_time\": true } ] }",
@@ -492,6 +518,63 @@ TEST(AnimatorContent, bad_clips_and_controllers_are_errors_naming_file_and_line)
         EXPECT_NE(all.find(c.message), std::string::npos) << all;
         EXPECT_EQ(world.GetEngine().Content().Find(std::string(c.file).substr(0, 3)), nullptr);
     }
+}
+
+TEST(AnimationClipKeys, a_clip_made_in_code_checks_each_key_however_many_numbers_it_was_given) {
+    struct Case {
+        AnimProperty property;
+        std::vector<float> numbers;
+        const char* problem;  // "" when it prepares
+        Vec4 value;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {AnimProperty::LocalPosition, {1, 2, 3}, "", Vec4(1, 2, 3, 0)},
+        {AnimProperty::ImageColor, {0.5f, 0.25f, 1}, "", Vec4(0.5f, 0.25f, 1, 1)},
+        {AnimProperty::GroupAlpha, {0.5f}, "", Vec4(0.5f, 0, 0, 0)},
+        {AnimProperty::LocalPosition, {1, 2, 3, 4, 5}, "track 0: key 0: a LocalPosition key holds 3 numbers, found 5",
+         Vec4(0)},
+        {AnimProperty::LocalPosition, {1, 2, 3, 4, nan}, "track 0: key 0: values must be finite", Vec4(0)},
+        {AnimProperty::LocalScale, {1, nan, 3}, "track 0: key 0: values must be finite", Vec4(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(EnumName(c.property)) + " with " + std::to_string(c.numbers.size()) + " numbers");
+        AnimationClip clip;
+        AnimationTrack track;
+        track.property = c.property;
+        track.keys.resize(1);
+        for (float f : c.numbers) track.keys[0].value.push_back(f);
+        clip.tracks.push_back(track);
+        std::vector<std::string> problems;
+        const bool ok = clip.Prepare(&problems);
+        EXPECT_EQ(ok, *c.problem == '\0');
+        EXPECT_EQ(problems.empty() ? std::string() : problems.front(), c.problem);
+        if (ok) {
+            EXPECT_EQ(clip.tracks[0].Sample(0.f), c.value);
+        }
+    }
+}
+
+TEST(AnimationClipKeys, a_clip_read_from_content_samples_its_keys_after_letting_go_of_them) {
+    TempDir content;
+    content.Write("A/c.json", R"({ "$type": "AnimationClip", "tracks": [
+        { "path": "", "property": "LocalPosition", "keys": [ { "time": 0, "value": [0, 0, 0] },
+                                                            { "time": 2, "value": [4, -2, 8] } ] },
+        { "path": "", "property": "LocalRotation", "interpolation": "Step",
+          "keys": [ { "time": 0, "value": [0, 0, 0, 2] }, { "time": 1, "value": [0, 90, 0] } ] } ] })");
+    TestWorld world(content.Path());
+    ASSERT_TRUE(world.LoadContent());
+    const auto* clip = world.GetEngine().Content().Get<AnimationClip>("A/c");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->length, 2.f);
+    ASSERT_EQ(clip->tracks.size(), 2u);
+    EXPECT_TRUE(clip->tracks[0].keys.empty());
+    const Vec4 mid = clip->tracks[0].Sample(0.5f);
+    EXPECT_NEAR(glm::distance(mid, Vec4(1, -0.5f, 2, 0)), 0.f, 1e-5f);
+    EXPECT_EQ(clip->tracks[1].Sample(0.5f), Vec4(0, 0, 0, 1));  // normalised, held by the step
+    const Quat turned = Math::Euler(Vec3(0, 90, 0));
+    const Vec4 last = clip->tracks[1].Sample(1.5f);
+    EXPECT_NEAR(glm::distance(last, Vec4(turned.x, turned.y, turned.z, turned.w)), 0.f, 1e-5f);
 }
 
 TEST(AnimatorContent, an_animator_without_a_controller_does_nothing) {
