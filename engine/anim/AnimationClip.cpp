@@ -121,6 +121,35 @@ Vec4 AnimationTrack::Sample(float t) const {
     return Mix(property, values[lo], values[hi], f);
 }
 
+Vec4 AnimationTrack::Sample(float t, uint32_t& cursor) const {
+    const size_t n = times.size();
+    if (n == 0) return Vec4(0.f);
+    if (t <= times.front()) {
+        cursor = 0;
+        return values.front();
+    }
+    if (t >= times.back()) {
+        cursor = static_cast<uint32_t>(n - 1);
+        return values.back();
+    }
+    // lo: the last key at or before t (times[0] <= t < times[n - 1], so 0 <= lo < n - 1).
+    size_t lo = cursor < n ? cursor : 0;
+    if (times[lo] > t) lo = 0;
+    for (int steps = 0; times[lo + 1] <= t; ++lo) {
+        if (++steps > 4) {
+            lo = static_cast<size_t>(std::upper_bound(times.begin() + static_cast<long>(lo), times.end(), t) -
+                                     times.begin()) - 1;
+            break;
+        }
+    }
+    cursor = static_cast<uint32_t>(lo);
+    const size_t hi = lo + 1;
+    if (interpolation == AnimInterpolation::Step || values[lo] == values[hi]) return values[lo];
+    const float span = times[hi] - times[lo];
+    const float f = span > 0.f ? (t - times[lo]) / span : 1.f;
+    return Mix(property, values[lo], values[hi], f);
+}
+
 float AnimationClip::Duration() const {
     return std::max(length, 1e-4f);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct AnimationTrack {
 
     // The value at a time in seconds (held before the first and after the last key).
     Vec4 Sample(float t) const;
+    // The same value, found from the key index a previous sample left in `cursor` (a clip
+    // played forward finds its keys in a step or two); updates `cursor`.
+    Vec4 Sample(float t, uint32_t& cursor) const;
 };
 
 // Something that happens when the clip's time passes `time`. It goes to the animator's object

@@ -64,6 +64,8 @@ void Animator::OnDisable() {
 void Animator::InitParameters() {
     prepared_for_ = controller;
     bindings_.clear();
+    bound_clip_ = nullptr;
+    bound_ = nullptr;
     values_.clear();
     state_ = -1;
     time_ = 0.f;
@@ -98,13 +100,28 @@ void Animator::Sync() {
 
 void Animator::SetBool(std::string_view name, bool value) {
     Sync();
-    const int i = ParameterIndex(name, AnimatorParameterType::Bool);
+    SetBoolAt(ParameterIndex(name, AnimatorParameterType::Bool), value);
+}
+
+int Animator::FindParameter(std::string_view name) const {
+    return controller ? controller->FindParameter(name) : -1;
+}
+
+void Animator::SetBool(int parameter, bool value) {
+    Sync();
+    if (!controller || parameter < 0 || static_cast<size_t>(parameter) >= controller->parameters.size() ||
+        controller->parameters[static_cast<size_t>(parameter)].type != AnimatorParameterType::Bool)
+        return;
+    SetBoolAt(parameter, value);
+}
+
+void Animator::SetBoolAt(int i, bool value) {
     if (i < 0) return;
     float& slot = values_[static_cast<size_t>(i)];
     const float v = value ? 1.f : 0.f;
     if (slot == v) return;
     slot = v;
-    AddLog("bool " + std::string(name) + (value ? " true" : " false"));
+    AddLog("bool " + controller->parameters[static_cast<size_t>(i)].name + (value ? " true" : " false"));
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
@@ -341,9 +358,16 @@ void Animator::CallEvent(const AnimationEvent& event) {
     }
 }
 
-const Animator::Bindings& Animator::BindingsFor(const AnimationClip& clip) {
+Animator::Bindings& Animator::BindingsFor(const AnimationClip& clip) {
+    if (bound_clip_ == &clip) return *bound_;
     auto it = bindings_.find(&clip);
-    if (it != bindings_.end()) return it->second;
+    if (it == bindings_.end()) it = bindings_.emplace(&clip, Bind(clip)).first;
+    bound_clip_ = &clip;
+    bound_ = &it->second;
+    return *bound_;
+}
+
+Animator::Bindings Animator::Bind(const AnimationClip& clip) {
     Bindings b(clip.tracks.size());
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
         SceneObject* o = GetSceneObject().Find(clip.tracks[i].path);
@@ -363,7 +387,7 @@ const Animator::Bindings& Animator::BindingsFor(const AnimationClip& clip) {
                 break;
         }
     }
-    return bindings_.emplace(&clip, std::move(b)).first->second;
+    return b;
 }
 
 Vec4 Animator::Current(const Binding& b, AnimProperty property) const {
@@ -428,12 +452,12 @@ void Animator::Pose() {
     if (clip) {
         // The model's parts are marked changed once each, however many of its tracks moved them.
         Transform::ChangeBatch batch;
-        const Bindings& bind = BindingsFor(*clip);
+        Bindings& bind = BindingsFor(*clip);
         const float t = clip->ClipTime(time_);
         for (size_t i = 0; i < clip->tracks.size(); ++i) {
             const AnimationTrack& track = clip->tracks[i];
-            if (!bind[i].object || track.times.empty()) continue;
-            Vec4 v = track.Sample(t);
+            if (track.times.empty() || !bind[i].object) continue;
+            Vec4 v = track.Sample(t, bind[i].cursor);
             if (w < 1.f) {
                 const AnimationTrack* other = prev ? FindTrack(*prev, track) : nullptr;
                 Vec4 from = other && !other->times.empty() ? other->Sample(prev->ClipTime(prev_time_))

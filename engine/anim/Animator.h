@@ -32,6 +32,11 @@ public:
 
     void SetBool(std::string_view name, bool value);
     void SetFloat(std::string_view name, float value);
+    // The index of a parameter for the index forms below, which skip the name lookup (for a
+    // caller that sets the same parameter every frame); -1 for a name the controller lacks.
+    // An index is good while the controller stays the same.
+    int FindParameter(std::string_view name) const;
+    void SetBool(int parameter, bool value);
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     // The value of a parameter; false or 0 for a name the controller does not declare.
@@ -75,6 +80,7 @@ private:
         Ref<RectTransform> rect;
         Ref<CanvasGroup> group;
         Ref<Graphic> graphic;
+        uint32_t cursor = 0;  // the key sampled last: the next sample starts its search there
     };
     using Bindings = std::vector<Binding>;  // by track index of a clip
 
@@ -88,7 +94,9 @@ private:
     void Enter(int state, float time_seconds, bool fade_from_current, float fade_duration);
     const AnimationClip* ClipOf(int state) const;
     float DurationOf(int state) const;
-    const Bindings& BindingsFor(const AnimationClip& clip);
+    Bindings& BindingsFor(const AnimationClip& clip);
+    Bindings Bind(const AnimationClip& clip);
+    void SetBoolAt(int index, bool value);
     Vec4 Current(const Binding& b, AnimProperty property) const;
     void Apply(const Binding& b, AnimProperty property, const Vec4& value);
     void Pose();
@@ -105,6 +113,9 @@ private:
     float fade_duration_ = 0.f;
     const AnimatorController* prepared_for_ = nullptr;
     std::unordered_map<const AnimationClip*, Bindings> bindings_;
+    // The clip posed last and its bindings (a map's values stay where they are).
+    const AnimationClip* bound_clip_ = nullptr;
+    Bindings* bound_ = nullptr;
     std::vector<std::string> log_;
     friend class AnimatorSystem;
     int system_slot_ = -1;

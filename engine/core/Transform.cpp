@@ -10,37 +10,47 @@
 namespace Tarnwick {
 namespace {
 uint64_t g_change_counter = 0;
-// Stamp when the outermost open change batch began; 0 without one.
-uint64_t g_batch_start = 0;
 }  // namespace
-
-Transform::ChangeBatch::ChangeBatch() : outer_start_(g_batch_start) {
-    if (!g_batch_start) g_batch_start = g_change_counter + 1;
-}
-
-Transform::ChangeBatch::~ChangeBatch() {
-    g_batch_start = outer_start_;
-}
 
 uint64_t Transform::GlobalChangeStamp() {
     return g_change_counter;
 }
 
 void Transform::MarkChanged() {
-    // Marked in this batch and not read since: the whole subtree is marked already (a read
-    // cleans a transform and its ancestors, never a transform under a dirty one).
-    if (g_batch_start && change_stamp_ >= g_batch_start && world_dirty_) return;
-    world_dirty_ = true;
+    // The subtree below reads the new stamp through ChangeStamp(); only watchers are told.
     change_stamp_ = ++g_change_counter;
+    if (watched_below_) QueueWatched();
+}
+
+void Transform::QueueWatched() {
     if (watchers_ && !move_queued_) {
         move_queued_ = true;
         owner_.GetScene().QueueMoved(owner_);
     }
-    for (Transform* c : children_) c->MarkChanged();
+    for (Transform* c : children_)
+        if (c->watched_below_) c->QueueWatched();
+}
+
+void Transform::AddWatchedBelow(int64_t delta) {
+    for (Transform* t = this; t; t = t->parent_) t->watched_below_ = static_cast<uint32_t>(t->watched_below_ + delta);
+}
+
+void Transform::Watch() {
+    ++watchers_;
+    AddWatchedBelow(1);
+}
+
+void Transform::Unwatch() {
+    if (!watchers_) return;
+    --watchers_;
+    AddWatchedBelow(-1);
 }
 
 void Transform::Detach() {
     if (!parent_) return;
+    if (watched_below_) parent_->AddWatchedBelow(-static_cast<int64_t>(watched_below_));
+    // Its world no longer follows the old parent: a stamp newer than any world read before.
+    change_stamp_ = ++g_change_counter;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -57,7 +67,10 @@ bool Transform::SetParent(Transform* parent, bool keep_world) {
     Vec3 scale = LossyScale();
     Detach();
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watched_below_) parent_->AddWatchedBelow(watched_below_);
+    }
     if (keep_world) {
         if (parent_) {
             local_position_ = parent_->InverseTransformPoint(pos);
@@ -122,11 +135,12 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 const Mat4& Transform::LocalToWorld() const {
-    if (world_dirty_) {
+    const uint64_t stamp = ChangeStamp();
+    if (stamp != world_stamp_) {
         Mat4 local = glm::translate(Mat4(1.f), local_position_) * glm::mat4_cast(local_rotation_) *
                      glm::scale(Mat4(1.f), local_scale_);
         world_ = parent_ ? parent_->LocalToWorld() * local : local;
-        world_dirty_ = false;
+        world_stamp_ = stamp;
     }
     return world_;
 }

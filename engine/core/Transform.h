@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -59,39 +60,40 @@ public:
     void LookAt(const Vec3& target, const Vec3& up = Math::kUp);
 
     // Bumped whenever the world placement of this transform may have changed; lets systems
-    // (physics, rendering) skip objects that did not move.
-    uint64_t ChangeStamp() const { return change_stamp_; }
+    // (physics, rendering) skip objects that did not move. The newest change of this transform
+    // or of any above it: a change marks only the changed transform, never its subtree.
+    uint64_t ChangeStamp() const {
+        uint64_t s = change_stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) s = t->change_stamp_ > s ? t->change_stamp_ : s;
+        return s;
+    }
     // Bumped by any transform change anywhere; a system that finds it unchanged since its last
     // look can skip scanning its objects.
     static uint64_t GlobalChangeStamp();
 
-    // While one is open, marking skips subtrees already marked since it opened (and not read
-    // since): a caller that sets many transforms of one tree (an animator posing a model) walks
-    // each subtree once instead of once per change. World values stay right whenever read.
+    // Marks a group of changes to one tree (an animator posing a model). A change costs the same
+    // inside one as outside: it stamps the changed transform and walks only into subtrees that
+    // hold watched transforms.
     class ChangeBatch {
     public:
-        ChangeBatch();
-        ~ChangeBatch();
+        ChangeBatch() {}
         ChangeBatch(const ChangeBatch&) = delete;
         ChangeBatch& operator=(const ChangeBatch&) = delete;
-
-    private:
-        uint64_t outer_start_;
     };
 
     // A system holding a copy of the world placement (the physics world) watches the transform:
     // when a watched transform, or one above it, changes, its object is queued on its scene
     // once, until the scene's queue is taken (Scene::TakeMoved).
-    void Watch() { ++watchers_; }
-    void Unwatch() {
-        if (watchers_) --watchers_;
-    }
+    void Watch();
+    void Unwatch();
 
 private:
     friend class SceneObject;
     friend class Scene;
     void MarkChanged();
+    void QueueWatched();
     void Detach();
+    void AddWatchedBelow(int64_t delta);
 
     SceneObject& owner_;
     Transform* parent_ = nullptr;
@@ -100,9 +102,11 @@ private:
     Quat local_rotation_{1.f, 0.f, 0.f, 0.f};
     Vec3 local_scale_{1.f};
     mutable Mat4 world_{1.f};
-    mutable bool world_dirty_ = true;
-    uint64_t change_stamp_ = 0;
+    // The ChangeStamp() world_ was computed at; none yet.
+    mutable uint64_t world_stamp_ = ~uint64_t{0};
+    uint64_t change_stamp_ = 0;  // the last change of this transform itself
     uint32_t watchers_ = 0;
+    uint32_t watched_below_ = 0;  // watchers of this transform and its whole subtree
     bool move_queued_ = false;
 };
 

@@ -44,8 +44,14 @@ void AnimalAnim::Update() {
     body->SetEnabled(enabled);
     Animal* a = animal.Get();
     if (!enabled || !a) return;
-    body->SetBool("Move", a->IsMoving() && a->is_active);
-    body->SetBool("Run", a->IsMoving() && a->is_running && a->is_active);
+    if (params_for_ != body->controller) {
+        params_for_ = body->controller;
+        move_param_ = body->FindParameter("Move");
+        run_param_ = body->FindParameter("Run");
+    }
+    const bool moving = a->IsMoving() && a->is_active;
+    body->SetBool(move_param_, moving);
+    body->SetBool(run_param_, moving && a->is_running);
 }
 
 void AnimalAnim::LateUpdate() {

@@ -34,6 +34,11 @@ protected:
 
 private:
     void Trigger(std::string_view name);
+
+    // The "Move" and "Run" parameters of the controller they were looked up in.
+    const void* params_for_ = nullptr;
+    int move_param_ = -1;
+    int run_param_ = -1;
 };
 
 }  // namespace Tarnwick

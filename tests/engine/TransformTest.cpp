@@ -124,5 +124,55 @@ TEST_F(TransformTree, every_transform_under_a_change_in_a_batch_gets_a_new_stamp
     EXPECT_EQ(Transform::GlobalChangeStamp() - global, 3u);
 }
 
+// A watched transform (a collider's) is queued once when it or anything above it changes, and
+// never for a change beside it or below a tree it has left.
+TEST_F(TransformTree, a_watched_transform_is_queued_when_it_or_one_above_it_changes) {
+    Scene& scene = root->GetScene();
+    finger->GetTransform().Watch();
+    (void)scene.TakeMoved();
+    auto queued = [&] {
+        int n = 0;
+        for (const Ref<SceneObject>& r : scene.TakeMoved()) n += r.Get() == finger;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int queued;
+    };
+    const Quat turn = Math::AngleAxis(30.f, Math::kUp);
+    const std::vector<Case> cases = {
+        {"the finger itself", [&] { finger->GetTransform().SetLocalPosition({1, 0, 0}); }, 1},
+        {"the root, three above", [&] { root->GetTransform().SetLocalRotation(turn); }, 1},
+        {"the arm twice", [&] {
+             arm->GetTransform().SetLocalPosition({0, 2, 0});
+             arm->GetTransform().SetLocalScale({2, 2, 2});
+         }, 1},
+        {"the leg, beside it", [&] { leg->GetTransform().SetLocalPosition({0, 3, 0}); }, 0},
+        {"the hand moved under the leg", [&] { hand->GetTransform().SetParent(&leg->GetTransform()); }, 1},
+        {"the leg, now above it", [&] { leg->GetTransform().SetLocalPosition({0, 4, 0}); }, 1},
+        {"the arm, no longer above it", [&] { arm->GetTransform().SetLocalPosition({0, 5, 0}); }, 0},
+        {"the finger taken out, then the leg", [&] {
+             finger->GetTransform().SetParent(nullptr);
+             (void)scene.TakeMoved();
+             leg->GetTransform().SetLocalPosition({0, 6, 0});
+         }, 0},
+        {"the finger put back under the arm, then the root", [&] {
+             finger->GetTransform().SetParent(&arm->GetTransform(), false);
+             (void)scene.TakeMoved();
+             root->GetTransform().SetLocalPosition({1, 1, 1});
+         }, 1},
+        {"the root after the finger is no longer watched", [&] {
+             finger->GetTransform().Unwatch();
+             root->GetTransform().SetLocalPosition({2, 1, 1});
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(queued(), c.queued) << c.name;
+        ExpectWorldRight(c.name);
+    }
+}
+
 }  // namespace
 }  // namespace Tarnwick

@@ -591,3 +591,50 @@ TEST(AnimatorContent, an_animator_without_a_controller_does_nothing) {
 
 }  // namespace
 }  // namespace Tarnwick
+
+namespace Tarnwick {
+namespace {
+
+// A sample found from the last key sampled is the one a search from the first key finds, however
+// the time moves between samples: forward by a little or a lot, backward (a loop's wrap), onto
+// keys, across keys held at the same time and on constant stretches.
+TEST(AnimationTrackSample, a_sample_from_the_last_key_equals_a_search_from_the_start) {
+    AnimationClip clip;
+    auto key = [](float t, const std::vector<float>& v) {
+        AnimationKey k;
+        k.time = t;
+        for (float f : v) k.value.push_back(f);
+        return k;
+    };
+    AnimationTrack moving;
+    moving.property = AnimProperty::LocalPosition;
+    for (int i = 0; i <= 20; ++i) moving.keys.push_back(key(float(i) / 10.f, {float(i % 3), 0.f, float(i)}));
+    moving.keys.insert(moving.keys.begin() + 8, key(0.7f, {5.f, 5.f, 5.f}));  // two keys at 0.7 s
+    AnimationTrack turning;
+    turning.property = AnimProperty::LocalRotation;
+    for (float t : {0.f, 0.5f, 1.f, 1.5f, 2.f})
+        turning.keys.push_back(key(t, {0.f, t < 1.f ? 0.f : 90.f * t, 0.f}));  // still, then turning
+    AnimationTrack stepped = moving;
+    stepped.interpolation = AnimInterpolation::Step;
+    clip.tracks = {moving, turning, stepped};
+    ASSERT_TRUE(clip.Prepare());
+    const std::vector<float> times = {-1.f, 0.f,  0.05f, 0.1f, 0.12f, 0.69f, 0.7f,  0.71f, 1.95f, 2.f,
+                                      3.f,  0.3f, 0.3f,  1.2f, 0.15f, 0.25f, 0.35f, 0.45f, 0.55f, 1.99f};
+    for (const AnimationTrack& track : clip.tracks) {
+        uint32_t cursor = 0;
+        for (float t : times) {
+            const Vec4 from_last = track.Sample(t, cursor);
+            const Vec4 searched = track.Sample(t);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(from_last[c], searched[c], 1e-6f) << EnumName(track.property) << " at " << t;
+            ASSERT_LT(cursor, track.times.size());
+        }
+    }
+    // The two keys at 0.7 s: from 0.7 s on, the later one.
+    uint32_t cursor = 0;
+    EXPECT_FLOAT_EQ(clip.tracks[0].Sample(0.7f, cursor).x, 5.f);
+    EXPECT_FLOAT_EQ(clip.tracks[2].Sample(0.75f, cursor).x, 5.f);
+}
+
+}  // namespace
+}  // namespace Tarnwick
