@@ -1,6 +1,7 @@
 #include "engine/render/Model.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -17,6 +18,13 @@
 
 namespace Tarnwick {
 namespace {
+
+// A joint number as the file wrote it: it may be fractional, negative or far past any integer.
+std::string JointText(float j) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(j));
+    return text;
+}
 
 // Reads accessor element i as up to 4 floats, with every byte checked against its buffer.
 class AccessorReader {
@@ -454,7 +462,7 @@ bool Model::Load(const std::string& path, const std::string& bytes, const FileSo
                         // A joint with no weight may name anything; one that moves the vertex must exist.
                         if (w > 0.f && !(j >= 0.f && j < static_cast<float>(joint_count))) {
                             error = "mesh " + std::to_string(mesh_index) + ": vertex " + std::to_string(i) +
-                                    " names joint " + std::to_string(static_cast<long long>(j)) +
+                                    " names joint " + JointText(j) +
                                     " of a skin with " + std::to_string(joint_count);
                             return false;
                         }

@@ -167,13 +167,30 @@ TEST(SkinnedModelFile, out_of_bounds_skins_and_animations_are_errors_not_crashes
     }
 }
 
+// 21 vertices' worth of floats (3e38, 3e38, 0, 0) in base64, 336 bytes.
+std::string NearLargestPairs() {
+    const std::string block = "5rFhf+axYX8AAAAAAAAAAOaxYX/msWF/AAAAAAAAAADmsWF/5rFhfwAAAAAAAAAA";
+    std::string data;
+    for (int i = 0; i < 7; ++i) data += block;
+    return data;
+}
+
+// A joint number far past every integer is named in the error as the file wrote it.
+TEST(SkinnedModelFile, a_joint_number_past_every_integer_is_reported_as_written) {
+    const std::string error = LoadError([](nlohmann::json& d) {
+        d["buffers"].push_back({{"byteLength", 336}, {"uri", "data:application/octet-stream;base64," + NearLargestPairs()}});
+        d["bufferViews"][2] = {{"buffer", 1}, {"byteOffset", 0}, {"byteLength", 320}};
+        d["accessors"][2]["componentType"] = 5126;
+    });
+    EXPECT_NE(error.find("names joint 3e+38 of a skin with 2"), std::string::npos) << error;
+}
+
 // Weights near the largest float, each vertex's pair still finite: the joints share the vertex
 // half and half, as weights of 1 and 1 would.
 TEST(SkinnedModelFile, weights_too_large_to_add_up_in_floats_still_share_the_vertex) {
     nlohmann::json doc = nlohmann::json::parse(BarModel());
-    // 21 vertices' worth of (3e38, 3e38, 0, 0), of which the weights read the first 20.
-    std::string block = "5rFhf+axYX8AAAAAAAAAAOaxYX/msWF/AAAAAAAAAADmsWF/5rFhfwAAAAAAAAAA", data;
-    for (int i = 0; i < 7; ++i) data += block;
+    // The weights read the first 20 vertices' worth.
+    const std::string data = NearLargestPairs();
     doc["buffers"].push_back({{"byteLength", 336}, {"uri", "data:application/octet-stream;base64," + data}});
     doc["bufferViews"][3] = {{"buffer", 1}, {"byteOffset", 0}, {"byteLength", 320}};
     Model model;
