@@ -450,8 +450,6 @@ void Animator::Pose() {
     const AnimationClip* prev = fade_duration_ > 0.f ? ClipOf(prev_state_) : nullptr;
     const float w = fade_duration_ > 0.f ? std::clamp(fade_elapsed_ / fade_duration_, 0.f, 1.f) : 1.f;
     if (clip) {
-        // The model's parts are marked changed once each, however many of its tracks moved them.
-        Transform::ChangeBatch batch;
         Bindings& bind = BindingsFor(*clip);
         const float t = clip->ClipTime(time_);
         for (size_t i = 0; i < clip->tracks.size(); ++i) {

@@ -71,16 +71,6 @@ public:
     // look can skip scanning its objects.
     static uint64_t GlobalChangeStamp();
 
-    // Marks a group of changes to one tree (an animator posing a model). A change costs the same
-    // inside one as outside: it stamps the changed transform and walks only into subtrees that
-    // hold watched transforms.
-    class ChangeBatch {
-    public:
-        ChangeBatch() {}
-        ChangeBatch(const ChangeBatch&) = delete;
-        ChangeBatch& operator=(const ChangeBatch&) = delete;
-    };
-
     // A system holding a copy of the world placement (the physics world) watches the transform:
     // when a watched transform, or one above it, changes, its object is queued on its scene
     // once, until the scene's queue is taken (Scene::TakeMoved).

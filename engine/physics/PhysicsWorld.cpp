@@ -655,7 +655,6 @@ void PhysicsWorld::WriteBack() {
         const Quat rot = ToQuat(tr.getRotation());
         // A body the step left where it was (at rest, asleep) marks nothing changed below it.
         if (t.ChangeStamp() != b.stamp || !b.written || pos != b.written_position || rot != b.written_rotation) {
-            Transform::ChangeBatch batch;
             t.SetPositionAndRotation(pos, rot);
             b.stamp = t.ChangeStamp();
             b.written = true;

@@ -49,7 +49,7 @@ struct TransformTree : ::testing::Test {
     }
 };
 
-TEST_F(TransformTree, changes_made_in_a_batch_leave_every_world_placement_right) {
+TEST_F(TransformTree, changes_in_any_order_leave_every_world_placement_right) {
     const Quat turn = Math::AngleAxis(30.f, Math::kUp);
     struct Case {
         const char* name;
@@ -90,37 +90,29 @@ TEST_F(TransformTree, changes_made_in_a_batch_leave_every_world_placement_right)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectWorldRight("before");
-        {
-            Transform::ChangeBatch batch;
-            c.change();
-            ExpectWorldRight("inside the batch");
-            root->GetTransform().SetLocalPosition(root->GetTransform().LocalPosition() + Vec3(0.5f, 0, 0));
-        }
-        ExpectWorldRight("after the batch");
-        // Outside a batch marking is as always.
+        c.change();
+        ExpectWorldRight("after the change");
+        root->GetTransform().SetLocalPosition(root->GetTransform().LocalPosition() + Vec3(0.5f, 0, 0));
+        ExpectWorldRight("after the root moved");
         hand->GetTransform().SetLocalRotation(turn);
-        ExpectWorldRight("after a change outside");
+        ExpectWorldRight("after one more change");
     }
 }
 
-TEST_F(TransformTree, every_transform_under_a_change_in_a_batch_gets_a_new_stamp_once) {
+TEST_F(TransformTree, every_transform_under_a_change_gets_a_new_stamp_and_each_change_costs_one) {
     std::vector<uint64_t> before;
     for (SceneObject* o : All()) before.push_back(o->GetTransform().ChangeStamp());
     const uint64_t global = Transform::GlobalChangeStamp();
-    {
-        Transform::ChangeBatch batch;
-        hand->GetTransform().SetLocalPosition({2, 0, 0});
-        hand->GetTransform().SetLocalRotation(Math::AngleAxis(10.f, Math::kUp));
-        arm->GetTransform().SetLocalPosition({0, 0, 2});
-    }
+    hand->GetTransform().SetLocalPosition({2, 0, 0});
+    hand->GetTransform().SetLocalRotation(Math::AngleAxis(10.f, Math::kUp));
+    arm->GetTransform().SetLocalPosition({0, 0, 2});
     const std::vector<SceneObject*> all = All();
     for (size_t i = 0; i < all.size(); ++i) {
         const bool under_arm = all[i] == arm || all[i] == hand || all[i] == finger;
         EXPECT_EQ(all[i]->GetTransform().ChangeStamp() != before[i], under_arm) << all[i]->Name();
     }
     EXPECT_GT(Transform::GlobalChangeStamp(), global);
-    // Each of arm, hand and finger was stamped once: the second change of the hand and the
-    // arm's walk over it skipped what was marked already.
+    // One stamp per change: the transforms below a change read it, none is stamped for it.
     EXPECT_EQ(Transform::GlobalChangeStamp() - global, 3u);
 }
 
