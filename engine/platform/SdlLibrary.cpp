@@ -1,50 +1,27 @@
 #include "engine/platform/SdlLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/platform/SharedLibrary.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include <mutex>
-
 namespace Tarnwick {
 namespace {
 
-struct Library {
-    const char* file;
-    std::once_flag once;
-    void* handle = nullptr;
-    std::string error;
-};
-
-Library& Get(SdlLibrary::Which which) {
-    static Library sdl{"libSDL2-2.0.so.0"};
-    static Library mixer{"libSDL2_mixer-2.0.so.0"};
+SharedLibrary& Get(SdlLibrary::Which which) {
+    static SharedLibrary sdl{"libSDL2-2.0.so.0"};
+    static SharedLibrary mixer{"libSDL2_mixer-2.0.so.0"};
     return which == SdlLibrary::Which::Sdl ? sdl : mixer;
-}
-
-Library& Loaded(SdlLibrary::Which which) {
-    Library& lib = Get(which);
-    std::call_once(lib.once, [&] {
-        // Kept loaded to the end of the process: SDL's threads and handlers live in it.
-        lib.handle = dlopen(lib.file, RTLD_NOW | RTLD_LOCAL);
-        if (!lib.handle) {
-            const char* why = dlerror();
-            lib.error = std::string("cannot load ") + lib.file + (why ? std::string(": ") + why : std::string());
-        }
-    });
-    return lib;
 }
 
 }  // namespace
 
 void* SdlLibrary::Symbol(Which which, const char* name) {
-    Library& lib = Loaded(which);
-    return lib.handle ? dlsym(lib.handle, name) : nullptr;
+    return Get(which).Symbol(name);
 }
 
 std::string SdlLibrary::LoadError(Which which) {
-    return Loaded(which).error;
+    return Get(which).LoadError();
 }
 
 void SdlLibrary::SayMissing(Which which, const char* name) {
@@ -52,7 +29,7 @@ void SdlLibrary::SayMissing(Which which, const char* name) {
     if (which == Which::Sdl) return;
     auto set_error = reinterpret_cast<int (*)(const char*, ...)>(Symbol(Which::Sdl, "SDL_SetError"));
     if (!set_error) return;
-    const std::string& why = Loaded(which).error;
+    const std::string& why = Get(which).LoadError();
     set_error("%s", why.empty() ? (std::string(name) + " missing from SDL_mixer").c_str() : why.c_str());
 }
 

@@ -1,6 +1,5 @@
 #include "engine/platform/TextLibrary.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
 #include <ft2build.h>
@@ -9,23 +8,16 @@
 #include FT_OUTLINE_H
 #include <hb.h>
 
-#include <mutex>
+#include "engine/platform/SharedLibrary.h"
 
 namespace Tarnwick {
 namespace {
 
-struct Library {
-    const char* file;
-    std::once_flag once;
-    void* handle = nullptr;
-    std::string error;
-};
-
-Library& Get(TextLibrary::Which which) {
-    static Library freetype{"libfreetype.so.6"};
-    static Library harfbuzz{"libharfbuzz.so.0"};
-    static Library fribidi{"libfribidi.so.0"};
-    static Library fontconfig{"libfontconfig.so.1"};
+SharedLibrary& Get(TextLibrary::Which which) {
+    static SharedLibrary freetype{"libfreetype.so.6"};
+    static SharedLibrary harfbuzz{"libharfbuzz.so.0"};
+    static SharedLibrary fribidi{"libfribidi.so.0"};
+    static SharedLibrary fontconfig{"libfontconfig.so.1"};
     switch (which) {
         case TextLibrary::Which::FreeType:
             return freetype;
@@ -39,28 +31,14 @@ Library& Get(TextLibrary::Which which) {
     return fontconfig;
 }
 
-Library& Load(TextLibrary::Which which) {
-    Library& lib = Get(which);
-    std::call_once(lib.once, [&] {
-        // Kept loaded to the end of the process: fonts, faces and caches made by it live on.
-        lib.handle = dlopen(lib.file, RTLD_NOW | RTLD_LOCAL);
-        if (!lib.handle) {
-            const char* why = dlerror();
-            lib.error = std::string("cannot load ") + lib.file + (why ? std::string(": ") + why : std::string());
-        }
-    });
-    return lib;
-}
-
 }  // namespace
 
 void* TextLibrary::Symbol(Which which, const char* name) {
-    Library& lib = Load(which);
-    return lib.handle ? dlsym(lib.handle, name) : nullptr;
+    return Get(which).Symbol(name);
 }
 
 std::string TextLibrary::LoadError(Which which) {
-    return Load(which).error;
+    return Get(which).LoadError();
 }
 
 }  // namespace Tarnwick

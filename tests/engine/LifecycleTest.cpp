@@ -165,7 +165,7 @@ TEST_F(LifecycleTest, components_removed_before_their_creation_or_start_never_ge
     Probe* swept = Add(scene.CreateObject("swept"), "swept");
     scene.DestroyNow(&swept->GetSceneObject());
     scene.EndFrame(Time::Now());
-    // One start destroys a component whose start comes later in the same batch.
+    // One start destroys a component whose start is due after its own in the same batch.
     Probe* starter = Add(scene.CreateObject("starter"), "starter");
     Probe* victim = Add(scene.CreateObject("victim"), "victim");
     Ref<Probe> victim_ref(victim);
