@@ -1,7 +1,6 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/content/Json.h"
@@ -89,12 +88,7 @@ void FieldCodec<AnimationKeyValue>::Read(const JsonValue& v, AnimationKeyValue& 
     AnimationKeyValue result;
     const size_t outer = ctx.field.size();
     for (size_t i = 0; i < v.items.size(); ++i) {
-        ctx.field.resize(outer);
-        char index[24];
-        index[0] = '[';
-        char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
-        *end++ = ']';
-        ctx.field.append(index, end);
+        ctx.EnterItem(outer, i);
         float f = 0.f;  // what a number that fails to read leaves, as in any array of floats
         FieldCodec<float>::Read(v.items[i], f, ctx);
         result.push_back(f);

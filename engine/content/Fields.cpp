@@ -1,6 +1,7 @@
 #include "engine/content/Fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <mutex>
 
@@ -8,6 +9,15 @@
 #include "engine/core/Component.h"
 
 namespace Tarnwick {
+
+void ReadContext::EnterItem(size_t outer, size_t i) {
+    field.resize(outer);
+    char index[24];
+    index[0] = '[';
+    char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
+    *end++ = ']';
+    field.append(index, end);
+}
 
 void ReadContext::Error(int line, const std::string& message) {
     ++error_count;

@@ -1,5 +1,4 @@
 #pragma once
-#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -53,6 +52,9 @@ struct ReadContext {
     void Error(int line, const std::string& message);
     int error_count = 0;
     const Asset* FindAsset(std::string_view id) const;
+    // Sets the field path to its first `outer` characters plus "[i]"; the path
+    // grows in place, so a list read makes no new string per item.
+    void EnterItem(size_t outer, size_t i);
 };
 
 // Enumerations readable from content by name or number.
@@ -269,15 +271,9 @@ struct FieldCodec<std::vector<T>> {
             return ctx.Error(v, std::string("expected an array, found ") + JsonValue::KindName(v.kind));
         std::vector<T> result;
         result.reserve(v.items.size());
-        // The path grows in place, as in ReadObject: no new string per item.
         const size_t outer = ctx.field.size();
         for (size_t i = 0; i < v.items.size(); ++i) {
-            ctx.field.resize(outer);
-            char index[24];
-            index[0] = '[';
-            char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
-            *end++ = ']';
-            ctx.field.append(index, end);
+            ctx.EnterItem(outer, i);
             result.emplace_back();
             FieldCodec<T>::Read(v.items[i], result.back(), ctx);
         }
