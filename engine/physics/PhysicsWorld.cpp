@@ -86,6 +86,8 @@ struct PhysicsWorld::Impl {
     ActiveDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+    // The pairs touching in this step, sorted (kept to spare an allocation each step).
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching_now;
 
     // Sleeping bodies near an object that goes away or starts moving wake: Bullet would leave
     // them standing on what is no longer there.
@@ -696,7 +698,8 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::ReportContacts() {
-    std::set<std::pair<ColliderEntry*, ColliderEntry*>> now;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& now = impl_->touching_now;
+    now.clear();
     btDispatcher& d = impl_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -707,9 +710,14 @@ void PhysicsWorld::ReportContacts() {
             ColliderEntry* b = ResolveEntry(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
             // The earlier registered first, so a pair reads the same on every heap.
-            now.insert(a->order < b->order ? std::make_pair(a, b) : std::make_pair(b, a));
+            now.push_back(a->order < b->order ? std::make_pair(a, b) : std::make_pair(b, a));
         }
     }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    // Bodies resting on the ground keep the same pairs step after step: nothing began, and the
+    // set of touching pairs is left as it is.
+    if (now.size() == touching_.size() && std::equal(now.begin(), now.end(), touching_.begin())) return;
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> began;
     for (auto& p : now) {
         if (touching_.count(p)) continue;
@@ -730,7 +738,7 @@ void PhysicsWorld::ReportContacts() {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
     fresh.reserve(began.size());
     for (auto& [a, b] : began) fresh.emplace_back(a->collider, b->collider);
-    touching_ = std::move(now);
+    touching_ = std::set<std::pair<ColliderEntry*, ColliderEntry*>>(now.begin(), now.end());
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {
         Collider* c = self.Get();

@@ -76,6 +76,11 @@ void Rigidbody::AddImpulse(const Vec3& impulse) {
     }
 }
 
+bool Rigidbody::IsSleeping() const {
+    const btRigidBody* b = BuiltBody(entry_);
+    return b && !is_kinematic && !b->isActive();
+}
+
 Vec3 Rigidbody::Position() const {
     if (btRigidBody* b = BuiltBody(entry_); b && !is_kinematic)
         return ToVec3(b->getWorldTransform().getOrigin());

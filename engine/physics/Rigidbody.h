@@ -57,6 +57,8 @@ public:
     void MovePosition(const Vec3& position);
 
     bool IsKinematic() const { return is_kinematic; }
+    // A dynamic body in the world that the simulation skips until something wakes it.
+    bool IsSleeping() const;
     void SetKinematic(bool kinematic);
     void SetUseGravity(bool gravity);
     // Call after changing mass, locks or damping in code.
