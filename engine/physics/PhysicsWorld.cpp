@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -88,6 +89,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     // The pairs touching in this step, sorted (kept to spare an allocation each step).
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching_now;
+    // The objects a batch of rays may meet (kept to spare an allocation each batch).
+    std::vector<btCollisionObject*> ray_candidates;
 
     // Sleeping bodies near an object that goes away or starts moving wake: Bullet would leave
     // them standing on what is no longer there.
@@ -774,6 +777,7 @@ namespace {
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
     std::function<bool(const Collider*)> accept;
+    const SceneObject* ignore = nullptr;  // the filter's, for refusing a whole body at once
     Vec3 from{0.f};
     bool all = false;
     // Nearest hit per collider entry: fraction and world normal.
@@ -795,6 +799,13 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         if (o->getUserIndex() == kBodyTag) {
             const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
             if (!b) return true;
+            // A body's colliders are all on its object or below it: the caster's own body is
+            // refused without a look at each.
+            if (ignore)
+                if (const Rigidbody* rb = b->rigidbody.Get()) {
+                    const Transform& t = rb->GetTransform();
+                    if (&t.GetSceneObject() == ignore || t.IsChildOf(&ignore->GetTransform())) return false;
+                }
             for (const ColliderEntry* e : b->children)
                 if (const Collider* c = e ? e->collider.Get() : nullptr; c && accept(c)) return true;
             return false;
@@ -910,9 +921,14 @@ struct PrimitiveRay : btBroadphaseRayCallback {
         if (result.m_closestHitFraction == btScalar(0)) return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!o || !result.needsCollision(o->getBroadphaseHandle())) return true;
-        if (!Primitives(*o))
-            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        Test(*o);
         return true;
+    }
+
+    // The ray against one object the filter lets through.
+    void Test(btCollisionObject& o) {
+        if (!Primitives(o))
+            btCollisionWorld::rayTestSingle(from_t, to_t, &o, o.getCollisionShape(), o.getWorldTransform(), result);
     }
 
     // False (nothing reported) when some shape of o needs Bullet's test.
@@ -975,6 +991,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     Sync();
     RayCollector cb;
     cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.ignore = filter.ignore;
     cb.from = origin;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     Vec3 to = origin + dir * len;
@@ -988,6 +1005,79 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     return true;
 }
 
+namespace {
+
+struct CandidateCollector : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>& out;
+    explicit CandidateCollector(std::vector<btCollisionObject*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject)) out.push_back(o);
+        return true;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::RaycastMany(const RayQuery* rays, size_t count, float max_distance, RaycastHit* hits, bool* found,
+                               const QueryFilter& filter) {
+    constexpr size_t kBatch = 8;
+    for (size_t i = 0; i < count; ++i) found[i] = false;
+    const float len = QueryLength(max_distance);
+    if (count > kBatch || len <= 0.f) {
+        for (size_t i = 0; i < count; ++i)
+            found[i] = Raycast(rays[i].origin, rays[i].direction, max_distance, hits[i], filter);
+        return;
+    }
+    // Each ray whole: a finite origin and a direction; the others hit nothing.
+    Vec3 dirs[kBatch];
+    bool valid[kBatch];
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        dirs[i] = Finite(rays[i].origin) && Finite(rays[i].direction) ? Math::Normalized(rays[i].direction) : Vec3(0.f);
+        valid[i] = dirs[i] != Vec3(0.f);
+        if (!valid[i]) continue;
+        any = true;
+        const Vec3 to = rays[i].origin + dirs[i] * len;
+        lo = glm::min(lo, glm::min(rays[i].origin, to));
+        hi = glm::max(hi, glm::max(rays[i].origin, to));
+    }
+    if (!any) return;
+    Sync();
+    // What any ray can meet lies in the box around them all: one walk of the broadphase finds
+    // it, and the filter is asked once per object rather than once per ray.
+    std::vector<btCollisionObject*>& candidates = impl_->ray_candidates;
+    candidates.clear();
+    CandidateCollector collect(candidates);
+    impl_->broadphase.aabbTest(ToBt(lo), ToBt(hi), collect);
+    RayCollector cb;
+    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.ignore = filter.ignore;
+    size_t kept = 0;
+    for (btCollisionObject* o : candidates)
+        if (cb.needsCollision(o->getBroadphaseHandle())) candidates[kept++] = o;
+    candidates.resize(kept);
+    for (size_t i = 0; i < count; ++i) {
+        if (!valid[i] || candidates.empty()) continue;
+        RayCollector one;
+        one.accept = cb.accept;
+        one.from = rays[i].origin;
+        one.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        PrimitiveRay ray(ToBt(rays[i].origin), ToBt(rays[i].origin + dirs[i] * len), one);
+        for (btCollisionObject* o : candidates) {
+            if (one.m_closestHitFraction == btScalar(0)) break;
+            ray.Test(*o);
+        }
+        if (!one.best) continue;
+        RaycastHit& h = hits[i];
+        h.collider = one.best->collider;
+        h.distance = one.best_fraction * len;
+        h.point = rays[i].origin + dirs[i] * h.distance;
+        h.normal = one.best_normal;
+        found[i] = true;
+    }
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
                                                  float max_distance, const QueryFilter& filter) {
     std::vector<RaycastHit> out;
@@ -998,6 +1088,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     Sync();
     RayCollector cb;
     cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.ignore = filter.ignore;
     cb.from = origin;
     cb.all = true;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

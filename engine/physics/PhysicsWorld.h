@@ -72,6 +72,14 @@ public:
     bool Raycast(const Ray& ray, float max_distance, RaycastHit& hit, const QueryFilter& filter = {}) {
         return Raycast(ray.origin, ray.direction, max_distance, hit, filter);
     }
+    // Several rays of one length close together (an animal's ground or front rays), with
+    // one walk of the broadphase: found[i] and hits[i] are what Raycast answers for rays[i].
+    struct RayQuery {
+        Vec3 origin{0.f};
+        Vec3 direction{0.f};
+    };
+    void RaycastMany(const RayQuery* rays, size_t count, float max_distance, RaycastHit* hits, bool* found,
+                     const QueryFilter& filter = {});
     // Every hit along the ray, nearest first (one per collider).
     std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float max_distance,
                                        const QueryFilter& filter = {});

@@ -475,12 +475,16 @@ void Animal::DetectGrounded() {
                              o - Math::kForward * r};
     // The animal's own colliders are never its ground.
     const QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
+    PhysicsWorld::RayQuery rays[5];
+    for (int i = 0; i < 5; ++i) rays[i] = {origins[i], Vec3(0.f, -1.f, 0.f)};
+    RaycastHit hits[5];
+    bool found[5];
+    physics.RaycastMany(rays, 5, length, hits, found, filter);
     Vec3 sum = pos;
-    RaycastHit hit;
-    for (const Vec3& origin : origins) {
-        if (physics.Raycast(origin, Vec3(0.f, -1.f, 0.f), length, hit, filter)) {
+    for (int i = 0; i < 5; ++i) {
+        if (found[i]) {
             is_grounded = true;
-            sum += hit.point;
+            sum += hits[i].point;
         } else {
             sum += pos;
         }
@@ -507,16 +511,19 @@ void Animal::DetectFronted() {
     const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
     PhysicsWorld& physics = Physics();
     PlayerCharacter* chased = target.Get();
-    auto blocked = [&](const Vec3& dir) {
-        RaycastHit hit;
-        if (!physics.Raycast(origin, dir, reach, hit, filter)) return false;
-        Collider* c = hit.collider.Get();
+    const PhysicsWorld::RayQuery rays[3] = {{origin, f}, {origin, TurnRight(f, -45.f)}, {origin, TurnRight(f, 45.f)}};
+    RaycastHit hits[3];
+    bool found[3];
+    physics.RaycastMany(rays, 3, reach, hits, found, filter);
+    auto blocked = [&](int i) {
+        if (!found[i]) return false;
+        Collider* c = hits[i].collider.Get();
         // The character is never an obstacle while it is the target.
         return !(c && chased && c->GetComponentInParent<PlayerCharacter>() == chased);
     };
-    const bool ahead = blocked(f);
-    is_fronted_left = blocked(TurnRight(f, -45.f));
-    is_fronted_right = blocked(TurnRight(f, 45.f));
+    const bool ahead = blocked(0);
+    is_fronted_left = blocked(1);
+    is_fronted_right = blocked(2);
     is_fronted = ahead || is_fronted_left || is_fronted_right;
 }
 

@@ -109,6 +109,81 @@ TEST_F(PhysicsFixture, ZeroDirectionsDisabledCollidersAndRaysFromInsideHitNothin
     EXPECT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100.f, hit, skip_self));
 }
 
+// A batch walks the broadphase once for all its rays: each ray must still get exactly the answer
+// of its own Raycast, whatever it meets (boxes, spheres, a body of two parts, a mesh, a trigger,
+// the caster's own colliders) and however it is malformed.
+TEST_F(PhysicsFixture, ABatchOfRaysAnswersEachRayAsItsOwnRaycastDoes) {
+    AddFloor(scene(), 40.f);
+    AddBox(scene(), "Crate", {2, 0.5f, 0}, Vec3(1));
+    AddSphere(scene(), "Ball", {-2, 0.5f, 0}, 0.5f);
+    AddSphere(scene(), "Sensor", {0, 0.5f, 2}, 0.5f, true);
+    SphereCollider* animal = AddSphere(scene(), "Animal", {0, 0.5f, 0}, 0.5f);
+    AddBox(scene(), "Horn", {0, 1.2f, -0.4f}, Vec3(0.2f), 0, false, &animal->GetSceneObject());
+    animal->GetSceneObject().AddComponent<Rigidbody>()->Refresh();
+    AddSphere(scene(), "Deer", {0, 0.5f, -3}, 0.5f);
+    SceneObject* ramp = scene().CreateObject("Ramp");
+    ramp->GetTransform().SetPosition({0, 0.2f, 6});
+    auto* mesh = ramp->AddComponent<MeshCollider>();
+    mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 1, 1}, {-1, 1, 1}};
+    mesh->triangles = {0, 2, 1, 0, 3, 2};
+    mesh->Refresh();
+    world.Frames(1);
+
+    using Q = PhysicsWorld::RayQuery;
+    const Vec3 down{0, -1, 0};
+    struct Case {
+        const char* what;
+        std::vector<Q> rays;
+        float length;
+    } cases[] = {
+        {"ground rays under the animal", {{{0, 1, 0}, down}, {{0.4f, 1, 0}, down}, {{-0.4f, 1, 0}, down},
+                                          {{0, 1, 0.4f}, down}, {{0, 1, -0.4f}, down}}, 1.2f},
+        {"front rays towards the crate, the ball and the trigger",
+         {{{0, 0.5f, 0}, {1, 0, 0}}, {{0, 0.5f, 0}, {-1, 0, 0}}, {{0, 0.5f, 0}, {0, 0, 1}}}, 5.f},
+        {"rays reaching the other animal and the ramp", {{{0, 0.5f, 0}, {0, 0, -1}}, {{0, 3, 6}, down}}, 10.f},
+        {"rays that miss, are too short or start inside the crate",
+         {{{0, 5, 0}, {0, 1, 0}}, {{5, 0.5f, 0}, {-1, 0, 0}}, {{2, 0.5f, 0}, {1, 0, 0}}}, 0.5f},
+        {"malformed rays beside good ones",
+         {{{0, 1, 0}, Vec3(0.f)}, {{NAN, 1, 0}, down}, {{0, 1, 0}, {0, NAN, 0}}, {{2, 3, 0}, down}}, 5.f},
+        {"more rays than one batch holds",
+         {{{-3, 1, 0}, down}, {{-2, 1, 0}, down}, {{-1, 1, 0}, down}, {{0, 1, 0}, down}, {{1, 1, 0}, down},
+          {{2, 2, 0}, down}, {{3, 1, 0}, down}, {{4, 1, 0}, down}, {{5, 1, 0}, down}}, 3.f},
+    };
+    const QueryFilter filters[] = {
+        {}, {kAllLayers, QueryTriggers::Include, nullptr}, {kAllLayers, QueryTriggers::Ignore, &animal->GetSceneObject()}};
+    auto name = [](bool found, const RaycastHit& h) {
+        Collider* c = h.collider.Get();
+        return found && c ? c->GetSceneObject().Name() : std::string("-");
+    };
+    for (const Case& c : cases) {
+        for (size_t f = 0; f < std::size(filters); ++f) {
+            std::vector<RaycastHit> hits(c.rays.size());
+            std::unique_ptr<bool[]> found(new bool[c.rays.size()]);
+            physics().RaycastMany(c.rays.data(), c.rays.size(), c.length, hits.data(), found.get(), filters[f]);
+            for (size_t i = 0; i < c.rays.size(); ++i) {
+                RaycastHit one;
+                const bool alone = physics().Raycast(c.rays[i].origin, c.rays[i].direction, c.length, one, filters[f]);
+                SCOPED_TRACE(std::string(c.what) + ", ray " + std::to_string(i) + ", filter " + std::to_string(f));
+                ASSERT_EQ(found[i], alone);
+                EXPECT_EQ(name(found[i], hits[i]), name(alone, one));
+                if (!alone) continue;
+                EXPECT_FLOAT_EQ(hits[i].distance, one.distance);
+                EXPECT_EQ(hits[i].point, one.point);
+                EXPECT_EQ(hits[i].normal, one.normal);
+            }
+        }
+    }
+    // The answers are the expected ones too, not merely equal to each other.
+    Q rays[2] = {{{0, 1, 0}, down}, {{0, 0.5f, 0}, {1, 0, 0}}};
+    RaycastHit hits[2];
+    bool found[2];
+    physics().RaycastMany(rays, 2, 5.f, hits, found, filters[2]);
+    ASSERT_TRUE(found[0] && found[1]);
+    EXPECT_EQ(hits[0].collider->GetSceneObject().Name(), "Floor") << "the animal's own sphere is not its ground";
+    EXPECT_EQ(hits[1].collider->GetSceneObject().Name(), "Crate");
+    EXPECT_NEAR(hits[1].distance, 1.5f, 1e-3f);
+}
+
 TEST_F(PhysicsFixture, OverlapsReturnTheCollidersTheyTouch) {
     AddBox(scene(), "A", {0, 0, 0}, Vec3(1));
     AddBox(scene(), "B", {3, 0, 0}, Vec3(1));

@@ -43,11 +43,15 @@ TEST_F(Sleeper, a_body_at_rest_sleeps_and_leaves_its_transform_unchanged) {
     Settle();
     const Vec3 at = Pos();
     EXPECT_NEAR(at.y, 2.5f, 0.05f) << "on the ledge";
+    EXPECT_TRUE(ball->IsSleeping());
     const uint64_t stamp = ball->GetTransform().ChangeStamp();
     ball->SetVelocity(Vec3(0.f, 0.f, Rigidbody::kRestSpeed * 0.5f));  // slower than rest speed
     Steps(50);
     EXPECT_EQ(ball->GetTransform().ChangeStamp(), stamp);
     EXPECT_EQ(Pos(), at);
+    EXPECT_TRUE(ball->IsSleeping()) << "rest speed lets it sleep on";
+    ball->SetKinematic(true);
+    EXPECT_FALSE(ball->IsSleeping()) << "a kinematic body follows its transform, asleep or not";
 }
 
 TEST_F(Sleeper, what_would_move_a_sleeping_body_wakes_it) {
@@ -79,8 +83,11 @@ TEST_F(Sleeper, what_would_move_a_sleeping_body_wakes_it) {
         SetUp();
         Settle();
         const Vec3 at = Pos();
+        ASSERT_TRUE(ball->IsSleeping());
         c.push();
-        Steps(60);
+        Steps(1);
+        EXPECT_FALSE(ball->IsSleeping());
+        Steps(59);
         EXPECT_GT(glm::length(Pos() - at), 0.2f);
     }
 }
