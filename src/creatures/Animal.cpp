@@ -386,12 +386,26 @@ void Animal::FollowPath(const Vec3& pos) {
     if (glm::dot(to_dest, to_target) < 0.7f) CalculateNavmesh();
 }
 
+PhysicsWorld& Animal::Physics() {
+    // A scene keeps its systems as long as it has components.
+    if (!physics_) physics_ = &GetScene().GetSystem<PhysicsWorld>();
+    return *physics_;
+}
+
 void Animal::TurnBody(float dt) {
-    const Quat look = Math::LookRotation(facing, Math::kUp);
     const float max_deg = rotate_speed * dt;
     if (Rigidbody* body = rigid.Get()) {
-        body->MoveRotation(Math::RotateTowards(body->Rotation(), look, max_deg));
+        TurnMemo& m = turn_memo_;
+        const Quat now = body->Rotation();
+        // A sleeping body that the same turn left as it was is left alone: the turn would
+        // write it the same rotation again.
+        if (m.settled && m.facing == facing && m.max_deg == max_deg && m.rotation == now && body->IsSleeping())
+            return;
+        body->MoveRotation(Math::RotateTowards(now, Math::LookRotation(facing, Math::kUp), max_deg));
+        const Quat after = body->Rotation();
+        m = TurnMemo{after == now, facing, max_deg, after};
     } else {
+        const Quat look = Math::LookRotation(facing, Math::kUp);
         Transform& t = GetTransform();
         t.SetRotation(Math::RotateTowards(t.Rotation(), look, max_deg));
     }
@@ -438,6 +452,18 @@ void Animal::DetectGrounded() {
     Collider* c = collide.Get();
     is_grounded = false;
     if (!c) return;
+    PhysicsWorld& physics = Physics();
+    physics.Sync();
+    GroundMemo& m = ground_memo_;
+    const uint64_t placement = c->GetTransform().ChangeStamp();
+    if (m.valid && m.placement == placement && m.scenery == physics.SceneryStamp() && m.layer == ground_layer &&
+        m.detect_dist == ground_detect_dist) {
+        // Not moved, over unchanged scenery: the same ground (a body reaching under the rays
+        // would have pushed the animal).
+        is_grounded = m.grounded;
+        if (is_grounded) grounded_dist = m.dist;
+        return;
+    }
     const Bounds b = c->GetBounds();
     const Vec3 e = b.Extents();
     const Vec3 centre = b.Center();
@@ -447,32 +473,24 @@ void Animal::DetectGrounded() {
     const float length = e.y + ground_detect_dist;
     const Vec3 origins[5] = {o, o - Math::kRight * r, o + Math::kRight * r, o + Math::kForward * r,
                              o - Math::kForward * r};
-    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
-    physics.Sync();
-    GroundMemo& m = ground_memo_;
-    const uint64_t placement = c->GetTransform().ChangeStamp();
-    if (m.valid && m.world == &physics && m.placement == placement && m.scenery == physics.SceneryStamp() &&
-        m.layer == ground_layer && m.reach == length) {
-        // Not moved, over unchanged scenery: the same ground (a body reaching under the rays
-        // would have pushed the animal).
-        is_grounded = m.grounded;
-        if (is_grounded) grounded_dist = m.dist;
-        return;
-    }
     // The animal's own colliders are never its ground.
     const QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
+    PhysicsWorld::RayQuery rays[5];
+    for (int i = 0; i < 5; ++i) rays[i] = {origins[i], Vec3(0.f, -1.f, 0.f)};
+    RaycastHit hits[5];
+    bool found[5];
+    physics.RaycastMany(rays, 5, length, hits, found, filter);
     Vec3 sum = pos;
-    RaycastHit hit;
-    for (const Vec3& origin : origins) {
-        if (physics.Raycast(origin, Vec3(0.f, -1.f, 0.f), length, hit, filter)) {
+    for (int i = 0; i < 5; ++i) {
+        if (found[i]) {
             is_grounded = true;
-            sum += hit.point;
+            sum += hits[i].point;
         } else {
             sum += pos;
         }
     }
     if (is_grounded) grounded_dist = sum.y / 6.f - pos.y;
-    m = GroundMemo{true, &physics, placement, physics.SceneryStamp(), ground_layer, length, is_grounded, grounded_dist};
+    m = GroundMemo{true, placement, physics.SceneryStamp(), ground_layer, ground_detect_dist, is_grounded, grounded_dist};
 }
 
 bool Animal::FrontRay(Vec3& origin, Vec3& dir, float& reach) const {
@@ -491,18 +509,21 @@ void Animal::DetectFronted() {
     float reach = 0.f;
     if (!FrontRay(origin, f, reach)) return;
     const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
-    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    PhysicsWorld& physics = Physics();
     PlayerCharacter* chased = target.Get();
-    auto blocked = [&](const Vec3& dir) {
-        RaycastHit hit;
-        if (!physics.Raycast(origin, dir, reach, hit, filter)) return false;
-        Collider* c = hit.collider.Get();
+    const PhysicsWorld::RayQuery rays[3] = {{origin, f}, {origin, TurnRight(f, -45.f)}, {origin, TurnRight(f, 45.f)}};
+    RaycastHit hits[3];
+    bool found[3];
+    physics.RaycastMany(rays, 3, reach, hits, found, filter);
+    auto blocked = [&](int i) {
+        if (!found[i]) return false;
+        Collider* c = hits[i].collider.Get();
         // The character is never an obstacle while it is the target.
         return !(c && chased && c->GetComponentInParent<PlayerCharacter>() == chased);
     };
-    const bool ahead = blocked(f);
-    is_fronted_left = blocked(TurnRight(f, -45.f));
-    is_fronted_right = blocked(TurnRight(f, 45.f));
+    const bool ahead = blocked(0);
+    is_fronted_left = blocked(1);
+    is_fronted_right = blocked(2);
     is_fronted = ahead || is_fronted_left || is_fronted_right;
 }
 
