@@ -393,19 +393,11 @@ PhysicsWorld& Animal::Physics() {
 }
 
 void Animal::TurnBody(float dt) {
+    const Quat look = Math::LookRotation(facing, Math::kUp);
     const float max_deg = rotate_speed * dt;
     if (Rigidbody* body = rigid.Get()) {
-        TurnMemo& m = turn_memo_;
-        const Quat now = body->Rotation();
-        // A sleeping body that the same turn left as it was is left alone: the turn would
-        // write it the same rotation again.
-        if (m.settled && m.facing == facing && m.max_deg == max_deg && m.rotation == now && body->IsSleeping())
-            return;
-        body->MoveRotation(Math::RotateTowards(now, Math::LookRotation(facing, Math::kUp), max_deg));
-        const Quat after = body->Rotation();
-        m = TurnMemo{after == now, facing, max_deg, after};
+        body->MoveRotation(Math::RotateTowards(body->Rotation(), look, max_deg));
     } else {
-        const Quat look = Math::LookRotation(facing, Math::kUp);
         Transform& t = GetTransform();
         t.SetRotation(Math::RotateTowards(t.Rotation(), look, max_deg));
     }
@@ -475,16 +467,12 @@ void Animal::DetectGrounded() {
                              o - Math::kForward * r};
     // The animal's own colliders are never its ground.
     const QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
-    PhysicsWorld::RayQuery rays[5];
-    for (int i = 0; i < 5; ++i) rays[i] = {origins[i], Vec3(0.f, -1.f, 0.f)};
-    RaycastHit hits[5];
-    bool found[5];
-    physics.RaycastMany(rays, 5, length, hits, found, filter);
     Vec3 sum = pos;
-    for (int i = 0; i < 5; ++i) {
-        if (found[i]) {
+    RaycastHit hit;
+    for (const Vec3& origin : origins) {
+        if (physics.Raycast(origin, Vec3(0.f, -1.f, 0.f), length, hit, filter)) {
             is_grounded = true;
-            sum += hits[i].point;
+            sum += hit.point;
         } else {
             sum += pos;
         }
@@ -511,19 +499,16 @@ void Animal::DetectFronted() {
     const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
     PhysicsWorld& physics = Physics();
     PlayerCharacter* chased = target.Get();
-    const PhysicsWorld::RayQuery rays[3] = {{origin, f}, {origin, TurnRight(f, -45.f)}, {origin, TurnRight(f, 45.f)}};
-    RaycastHit hits[3];
-    bool found[3];
-    physics.RaycastMany(rays, 3, reach, hits, found, filter);
-    auto blocked = [&](int i) {
-        if (!found[i]) return false;
-        Collider* c = hits[i].collider.Get();
+    auto blocked = [&](const Vec3& dir) {
+        RaycastHit hit;
+        if (!physics.Raycast(origin, dir, reach, hit, filter)) return false;
+        Collider* c = hit.collider.Get();
         // The character is never an obstacle while it is the target.
         return !(c && chased && c->GetComponentInParent<PlayerCharacter>() == chased);
     };
-    const bool ahead = blocked(0);
-    is_fronted_left = blocked(1);
-    is_fronted_right = blocked(2);
+    const bool ahead = blocked(f);
+    is_fronted_left = blocked(TurnRight(f, -45.f));
+    is_fronted_right = blocked(TurnRight(f, 45.f));
     is_fronted = ahead || is_fronted_left || is_fronted_right;
 }
 

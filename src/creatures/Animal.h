@@ -229,14 +229,6 @@ private:
         float dist = 0.f;
     };
     GroundMemo ground_memo_;
-    // The last turn of the body: settled when it left the rotation as it found it.
-    struct TurnMemo {
-        bool settled = false;
-        Vec3 facing{0.f};
-        float max_deg = 0.f;
-        Quat rotation{1.f, 0.f, 0.f, 0.f};
-    };
-    TurnMemo turn_memo_;
     // The physics world of the animal's scene, found once.
     PhysicsWorld& Physics();
     PhysicsWorld* physics_ = nullptr;
