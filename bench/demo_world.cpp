@@ -44,7 +44,10 @@ fs::path Scratch(const std::string& name) {
     return p;
 }
 
-// Mean milliseconds of one headless frame of a scene after 2 seconds of settling.
+// Milliseconds of one headless frame of a scene after settling: the median over 5 rounds of each
+// round's mean frame. A round of 930 frames (30 x 31) holds a whole number of the culling pass's
+// half-second periods (30 or 31 frames, by float rounding) and exactly 775 physics steps, so each
+// round carries the same share of both.
 double LogicMs(const char* scene) {
     SaveSystem::Reset();
     PlayerData::Unload();
@@ -57,11 +60,9 @@ double LogicMs(const char* scene) {
         Engine engine(config);
         engine.LoadContent();
         engine.LoadScene(scene);
-        engine.RunFrames(120);
-        constexpr int kFrames = 600;
-        double start = Bench::NowMs();
-        engine.RunFrames(kFrames);
-        ms = (Bench::NowMs() - start) / kFrames;
+        constexpr int kRoundFrames = 930;
+        engine.RunFrames(kRoundFrames);
+        ms = Bench::MedianMs(5, [&] { engine.RunFrames(kRoundFrames); }) / kRoundFrames;
     }
     PlayerData::Unload();
     SaveSystem::Reset();

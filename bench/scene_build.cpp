@@ -1,6 +1,8 @@
 // Building and unloading a scene of 8,000 renderers (a mesh filter and a mesh renderer each,
 // from one template, listed in a scene asset).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,7 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 
-int main() {
+// An optional argument sets the number of rounds (more rounds for a profile).
+int main(int argc, char** argv) {
     using namespace Tarnwick;
     namespace fs = std::filesystem;
     RegisterGameTypes();
@@ -40,7 +43,8 @@ int main() {
     }
     double build_ms = 0, unload_ms = 0;
     std::vector<double> builds, unloads;
-    for (int round = 0; round < 7; ++round) {
+    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 10000) : 7;
+    for (int round = 0; round < rounds; ++round) {
         double t0 = Bench::NowMs();
         engine.LoadScene("Cubes");
         double t1 = Bench::NowMs();

@@ -22,8 +22,15 @@ namespace Tarnwick {
 namespace {
 namespace fs = std::filesystem;
 
-// Mean milliseconds of one frame after the scene has settled (culling passes included).
-double FrameMs(int objects, bool dense, int frames = 600) {
+// The culling pass runs every half second of 1/60 s frames (30 or 31 frames, by float rounding)
+// and physics steps every 0.02 s, so a round of 930 frames (30 x 31) holds a whole number of
+// culling periods and exactly 775 physics steps: each round carries the same share of both, and
+// the mean frame of a round is the true cost, periodic passes included.
+constexpr int kRoundFrames = 930;
+
+// Milliseconds of one frame after the scene has settled: the median over `rounds` rounds of the
+// mean frame of each round.
+double FrameMs(int objects, bool dense, int rounds = 5) {
     SaveSystem::Reset();
     PlayerData::Unload();
     fs::path data = fs::temp_directory_path() / "tarnwick-bench-world";
@@ -56,10 +63,9 @@ double FrameMs(int objects, bool dense, int frames = 600) {
             }
             t->Instantiate(scene, pos, Math::kIdentity);
         }
-        engine.RunFrames(120);
-        double start = Bench::NowMs();
-        engine.RunFrames(frames);
-        ms = (Bench::NowMs() - start) / frames;
+        // Settling: the first culling passes switch most objects off, and caches warm.
+        engine.RunFrames(kRoundFrames);
+        ms = Bench::MedianMs(rounds, [&] { engine.RunFrames(kRoundFrames); }) / kRoundFrames;
     }
     PlayerData::Unload();
     SaveSystem::Reset();
@@ -73,12 +79,12 @@ double FrameMs(int objects, bool dense, int frames = 600) {
 int main(int argc, char** argv) {
     using namespace Tarnwick;
     RegisterGameTypes();
-    // `bench_world_objects N spread|dense` measures that one case alone over 6,000 frames, so a
+    // `bench_world_objects N spread|dense` measures that one case alone over 15 rounds, so a
     // profile of the run is mostly frames.
     if (argc == 3) {
         int n = std::atoi(argv[1]);
         bool dense = std::string(argv[2]) == "dense";
-        std::printf("%d objects %s: %.3f ms\n", n, dense ? "dense" : "spread", FrameMs(n, dense, 6000));
+        std::printf("%d objects %s: %.3f ms\n", n, dense ? "dense" : "spread", FrameMs(n, dense, 15));
         return 0;
     }
     double base = FrameMs(0, false);

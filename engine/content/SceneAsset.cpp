@@ -42,15 +42,20 @@ void SceneAsset::OnLoaded(ReadContext& ctx) {
 }
 
 uint64_t SceneAsset::ObjectCount() const {
-    uint64_t n = 0;
-    for (auto& o : objects_) n = std::min<uint64_t>(n + o.CountObjects(), uint64_t(1) << 62);
-    return n;
+    if (!counted_) {
+        uint64_t n = 0;
+        for (auto& o : objects_) n = std::min<uint64_t>(n + o.CountObjects(), uint64_t(1) << 62);
+        object_count_ = n;
+        counted_ = true;
+    }
+    return object_count_;
 }
 
 void SceneAsset::Build(Scene& scene) const {
     const uint64_t cap = Store() ? Store()->ObjectCap() : ContentStore::kDefaultObjectCap;
-    if (ObjectCount() > cap) {
-        Log::Error(SourceFile() + ":1: the scene would make " + std::to_string(ObjectCount()) +
+    const uint64_t count = ObjectCount();
+    if (count > cap) {
+        Log::Error(SourceFile() + ":1: the scene would make " + std::to_string(count) +
                    " objects, more than " + std::to_string(cap) + "; nothing was made");
         return;
     }

@@ -27,6 +27,10 @@ public:
 private:
     std::string scene_name_;
     std::vector<TemplateNode> objects_;
+    // Counted once: the nodes and templates do not change after loading (a content reload
+    // makes new assets).
+    mutable uint64_t object_count_ = 0;
+    mutable bool counted_ = false;
 };
 
 // Settings of the content pack as a whole ("Project").

@@ -192,8 +192,12 @@ void TemplateNode::CheckPaths(ReadContext& ctx, const Template* self) const {
     ctx.field.clear();
 }
 
-TemplateBuilder::TemplateBuilder(Scene& scene, const std::string& file, const ContentStore* store)
-    : scene_(scene), file_(file), store_(store) {}
+TemplateBuilder::TemplateBuilder(Scene& scene, std::string file, const ContentStore* store)
+    : scene_(scene), own_file_(std::move(file)), store_(store) {
+    ctx_.errors = &errors_;
+    ctx_.store = store_;
+    ctx_.object_refs = &scratch_refs_;
+}
 
 SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* parent, bool scene_level) {
     return BuildNode(node, parent, nullptr, scene_level);
@@ -201,13 +205,13 @@ SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* paren
 
 void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
                                    SceneObject* ref_root) {
-    ReadContext ctx;
-    ctx.file = file_;
-    ctx.errors = &errors_;
-    ctx.store = store_;
-    ctx.object_refs = &scratch_refs_;
-    ctx.field = type->name;
-    type->ReadObject(type->self(c), json, ctx, {"$type"});
+    if (ctx_file_ != file_) {
+        ctx_.file = *file_;
+        ctx_file_ = file_;
+    }
+    ctx_.field = type->name;
+    ctx_.error_count = 0;
+    type->ReadObject(type->self(c), json, ctx_, {"$type"});
     for (auto& r : scratch_refs_) refs_.push_back({std::move(r), ref_root, c});
     scratch_refs_.clear();
 }
@@ -216,14 +220,14 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
                                         bool scene_level) {
     SceneObject* obj;
     if (node.instance && depth_ > 32) {
-        errors_.push_back(file_ + ":" + std::to_string(node.line) + ": templates nested too deep");
+        errors_.push_back(*file_ + ":" + std::to_string(node.line) + ": templates nested too deep");
         return scene_.CreateObject(node.name, parent);
     }
     if (node.instance) {
         const TemplateNode& inner = node.instance->Root();
         ++depth_;
-        std::string saved = file_;
-        file_ = node.instance->SourceFile();
+        const std::string* saved = file_;
+        file_ = &node.instance->SourceFile();
         obj = BuildNode(inner, parent, nullptr, false);
         file_ = saved;
         --depth_;

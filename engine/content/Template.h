@@ -64,8 +64,11 @@ struct TemplateNode {
 // Builds scene objects from nodes: one batch, whose creation steps run together at the end.
 class TemplateBuilder {
 public:
-    // Asset references in settings resolve in store.
-    TemplateBuilder(Scene& scene, const std::string& file, const ContentStore* store);
+    // Asset references in settings resolve in store. `file` (the name used in messages) is
+    // copied once; instanced templates' names are shared from their assets.
+    TemplateBuilder(Scene& scene, std::string file, const ContentStore* store);
+    TemplateBuilder(const TemplateBuilder&) = delete;
+    TemplateBuilder& operator=(const TemplateBuilder&) = delete;
     // scene_level: object paths in settings start at a scene root object's name.
     SceneObject* Build(const TemplateNode& node, SceneObject* parent, bool scene_level = false);
     // Resolves object references, then runs the creation steps of everything built.
@@ -82,8 +85,14 @@ private:
         Component* owner;   // whose setting it fills
     };
     Scene& scene_;
-    std::string file_;
+    std::string own_file_;  // the file named at construction
+    // The file being built from: own_file_, or an instanced template's own name (assets outlive
+    // any build from them).
+    const std::string* file_ = &own_file_;
     const ContentStore* store_;
+    // Reused for every component's settings, so that reading them allocates no names.
+    ReadContext ctx_;
+    const std::string* ctx_file_ = nullptr;  // the file ctx_.file holds
     std::vector<Component*> batch_;
     std::vector<PendingRef> refs_;
     std::vector<ObjectRefRequest> scratch_refs_;

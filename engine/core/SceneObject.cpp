@@ -54,6 +54,8 @@ void SceneObject::RefreshActive(bool parent_active) {
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, bool run_creation) {
     Component* raw = component.get();
     raw->owner_ = this;
+    // Most objects carry a few components: room for them at once instead of growing one by one.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(component));
     if (destroying_) {
         // Too late to take part: it runs no step (so no class list keeps it) and reads as none.

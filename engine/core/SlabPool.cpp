@@ -1,7 +1,9 @@
 #include "engine/core/SlabPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Tarnwick {
@@ -33,8 +35,22 @@ struct SizeClass {
     char* end = nullptr;
 };
 
+// Held for a few instructions, almost never contended (scenes are built on one thread): a flag
+// costs one exchange to take and a plain store to give back, half of what a mutex costs.
+class PoolLock {
+public:
+    void lock() noexcept {
+        while (held_.exchange(true, std::memory_order_acquire))
+            while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
 struct Pools {
-    std::mutex mutex;
+    PoolLock lock;
     SizeClass classes[kClasses];
     std::vector<void*> slabs;
 };
@@ -56,7 +72,7 @@ void* SlabPool::Allocate(size_t size) {
     const size_t index = ClassOf(size);
     const size_t block = (index + 1) * kGrain;
     Pools& pools = ThePools();
-    std::lock_guard<std::mutex> lock(pools.mutex);
+    std::lock_guard<PoolLock> lock(pools.lock);
     SizeClass& c = pools.classes[index];
     if (FreeBlock* f = c.free) {
         c.free = f->next;
@@ -80,7 +96,7 @@ void SlabPool::Release(void* block, size_t size) noexcept {
         return;
     }
     Pools& pools = ThePools();
-    std::lock_guard<std::mutex> lock(pools.mutex);
+    std::lock_guard<PoolLock> lock(pools.lock);
     SizeClass& c = pools.classes[ClassOf(size)];
     auto* f = static_cast<FreeBlock*>(block);
     f->next = c.free;

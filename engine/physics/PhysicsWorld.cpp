@@ -86,6 +86,8 @@ struct PhysicsWorld::Impl {
     ActiveDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
+    // The pairs touching in this step, sorted (kept to spare an allocation each step).
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching_now;
 
     // Sleeping bodies near an object that goes away or starts moving wake: Bullet would leave
     // them standing on what is no longer there.
@@ -696,7 +698,8 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::ReportContacts() {
-    std::set<std::pair<ColliderEntry*, ColliderEntry*>> now;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>>& now = impl_->touching_now;
+    now.clear();
     btDispatcher& d = impl_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -707,9 +710,14 @@ void PhysicsWorld::ReportContacts() {
             ColliderEntry* b = ResolveEntry(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
             // The earlier registered first, so a pair reads the same on every heap.
-            now.insert(a->order < b->order ? std::make_pair(a, b) : std::make_pair(b, a));
+            now.push_back(a->order < b->order ? std::make_pair(a, b) : std::make_pair(b, a));
         }
     }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    // Bodies resting on the ground keep the same pairs step after step: nothing began, and the
+    // set of touching pairs is left as it is.
+    if (now.size() == touching_.size() && std::equal(now.begin(), now.end(), touching_.begin())) return;
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> began;
     for (auto& p : now) {
         if (touching_.count(p)) continue;
@@ -730,7 +738,7 @@ void PhysicsWorld::ReportContacts() {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
     fresh.reserve(began.size());
     for (auto& [a, b] : began) fresh.emplace_back(a->collider, b->collider);
-    touching_ = std::move(now);
+    touching_ = std::set<std::pair<ColliderEntry*, ColliderEntry*>>(now.begin(), now.end());
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {
         Collider* c = self.Get();
@@ -766,6 +774,7 @@ namespace {
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
     std::function<bool(const Collider*)> accept;
+    const SceneObject* ignore = nullptr;  // the filter's, for refusing a whole body at once
     Vec3 from{0.f};
     bool all = false;
     // Nearest hit per collider entry: fraction and world normal.
@@ -787,6 +796,13 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         if (o->getUserIndex() == kBodyTag) {
             const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
             if (!b) return true;
+            // A body's colliders are all on its object or below it: the caster's own body is
+            // refused without a look at each.
+            if (ignore)
+                if (const Rigidbody* rb = b->rigidbody.Get()) {
+                    const Transform& t = rb->GetTransform();
+                    if (&t.GetSceneObject() == ignore || t.IsChildOf(&ignore->GetTransform())) return false;
+                }
             for (const ColliderEntry* e : b->children)
                 if (const Collider* c = e ? e->collider.Get() : nullptr; c && accept(c)) return true;
             return false;
@@ -902,9 +918,14 @@ struct PrimitiveRay : btBroadphaseRayCallback {
         if (result.m_closestHitFraction == btScalar(0)) return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!o || !result.needsCollision(o->getBroadphaseHandle())) return true;
-        if (!Primitives(*o))
-            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        Test(*o);
         return true;
+    }
+
+    // The ray against one object the filter lets through.
+    void Test(btCollisionObject& o) {
+        if (!Primitives(o))
+            btCollisionWorld::rayTestSingle(from_t, to_t, &o, o.getCollisionShape(), o.getWorldTransform(), result);
     }
 
     // False (nothing reported) when some shape of o needs Bullet's test.
@@ -967,6 +988,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     Sync();
     RayCollector cb;
     cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.ignore = filter.ignore;
     cb.from = origin;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     Vec3 to = origin + dir * len;
@@ -990,6 +1012,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     Sync();
     RayCollector cb;
     cb.accept = [&](const Collider* c) { return Accept(c, filter); };
+    cb.ignore = filter.ignore;
     cb.from = origin;
     cb.all = true;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

@@ -54,7 +54,7 @@ Vec2 Canvas::Size() const {
 }
 
 RectTransform* Canvas::Rect() const {
-    return GetComponent<RectTransform>();
+    return RectTransform::Of(GetSceneObject());
 }
 
 Camera* Canvas::EventCamera() const {
@@ -102,10 +102,19 @@ struct MaskStack {
     int count = 0;
 };
 
+// The object's first mask not being removed, as GetComponent<RectMask> finds it.
+RectMask* FirstMask(const RectTransform& rect) {
+    for (const RectTransform::Part& p : rect.Parts()) {
+        Component* c = p.component.Get();
+        if (c && p.kind == RectTransform::kMaskPart && !c->IsRemoved()) return static_cast<RectMask*>(p.part);
+    }
+    return nullptr;
+}
+
 void Walk(SceneObject& object, Canvas& canvas, const UIRect* parent_rect, float alpha, bool blocks,
           std::vector<CanvasItem>* items, MaskStack masks = {}) {
     if (!object.ActiveInHierarchy()) return;
-    RectTransform* rect = object.GetComponent<RectTransform>();
+    RectTransform* rect = RectTransform::Of(object);
     UIRect own{};
     if (rect) {
         for (const RectTransform::Part& p : rect->Parts()) {
@@ -130,7 +139,7 @@ void Walk(SceneObject& object, Canvas& canvas, const UIRect* parent_rect, float 
                                       masks.count});
             }
         if (items)
-            if (RectMask* mask = object.GetComponent<RectMask>(); mask && mask->Enabled()) {
+            if (RectMask* mask = FirstMask(*rect); mask && mask->Enabled()) {
                 if (masks.count == CanvasItem::kMaxMasks) {
                     std::rotate(masks.masks.begin(), masks.masks.begin() + 1, masks.masks.end());
                     --masks.count;
@@ -210,12 +219,15 @@ std::vector<Canvas*> Canvas::DrawOrder(Scene& scene) {
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) all.push_back(c);
     std::vector<Canvas*> world, screen;
     for (Canvas* c : all) (c->IsScreenSpace() ? screen : world).push_back(c);
-    Camera* cam = Camera::Main();
-    Vec3 eye = cam ? cam->GetTransform().Position() : Vec3(0.f);
-    std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
-        return Math::Distance(a->GetTransform().Position(), eye) >
-               Math::Distance(b->GetTransform().Position(), eye);
-    });
+    // Finding the main camera is a search: only worth it when there is an order to choose.
+    if (world.size() > 1) {
+        Camera* cam = Camera::Main();
+        Vec3 eye = cam ? cam->GetTransform().Position() : Vec3(0.f);
+        std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
+            return Math::Distance(a->GetTransform().Position(), eye) >
+                   Math::Distance(b->GetTransform().Position(), eye);
+        });
+    }
     std::stable_sort(screen.begin(), screen.end(),
                      [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
     world.insert(world.end(), screen.begin(), screen.end());

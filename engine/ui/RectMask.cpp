@@ -2,9 +2,14 @@
 
 #include <array>
 
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIMesh.h"
 
 namespace Tarnwick {
+
+void RectMask::OnCreate() {
+    RectTransform::On(GetSceneObject()).AddPart(this, RectTransform::kMaskPart, this);
+}
 
 UIRect RectMask::Area(const UIRect& rect) const {
     UIRect r{rect.min + Vec2(padding.x, padding.y), rect.max - Vec2(padding.z, padding.w)};

@@ -22,6 +22,9 @@ public:
     // Cuts the mesh's triangles to the part inside area; to_mask takes mesh positions into the
     // space the area is given in (an affine map in the canvas plane).
     static void Clip(UIMesh& mesh, const Mat4& to_mask, const UIRect& area);
+
+protected:
+    void OnCreate() override;
 };
 
 }  // namespace Tarnwick

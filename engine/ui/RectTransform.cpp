@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -16,13 +17,19 @@ void RectTransform::AddPart(Component* component, PartKind kind, void* part) {
 }
 
 RectTransform& RectTransform::On(SceneObject& object) {
-    if (RectTransform* r = object.GetComponent<RectTransform>()) return *r;
+    if (RectTransform* r = Of(object)) return *r;
     return *object.AddComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::Of(const SceneObject& object) {
+    for (auto& c : object.Components())
+        if (!c->IsRemoved() && typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return nullptr;
 }
 
 RectTransform* RectTransform::ParentRect() const {
     SceneObject* parent = GetSceneObject().Parent();
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    return parent ? Of(*parent) : nullptr;
 }
 
 UIRect RectTransform::Rect() const {

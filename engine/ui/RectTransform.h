@@ -17,7 +17,7 @@ class LayoutDriver;
 // of the parent rectangle (min and max corner); the pivot is the fraction of this rectangle
 // that sits at the anchored position. Layout writes the pivot's place into the object's local
 // position, so the ordinary transform gives world positions (also on world-space canvases).
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     static void Describe(Fields<RectTransform>& f) {
         f.Field("anchor_min", &RectTransform::anchor_min)
@@ -71,18 +71,21 @@ public:
     bool ScreenPointToLocal(const Vec2& screen, Vec2& local);
     bool ContainsScreenPoint(const Vec2& screen);
 
-    // The interface parts of this object (graphics, canvas groups, layout drivers) register
-    // here at creation, so that layout and drawing passes find them without searching.
-    enum PartKind { kGraphicPart, kGroupPart, kDriverPart };
+    // The interface parts of this object (graphics, canvas groups, layout drivers, masks)
+    // register here at creation, so that layout and drawing passes find them without searching.
+    enum PartKind { kGraphicPart, kGroupPart, kDriverPart, kMaskPart };
     struct Part {
         Ref<Component> component;
         PartKind kind;
-        void* part;  // Graphic*, CanvasGroup* or LayoutDriver*, by kind
+        void* part;  // Graphic*, CanvasGroup*, LayoutDriver* or RectMask*, by kind
     };
     void AddPart(Component* component, PartKind kind, void* part);
     const std::vector<Part>& Parts() const { return parts_; }
     // The rectangle of an object, added when it has none.
     static RectTransform& On(SceneObject& object);
+    // The rectangle of an object, or nullptr: GetComponent<RectTransform> without a dynamic
+    // cast per component (the type is final, so its exact type is the only match).
+    static RectTransform* Of(const SceneObject& object);
 
 private:
     std::vector<Part> parts_;

@@ -386,6 +386,12 @@ void Animal::FollowPath(const Vec3& pos) {
     if (glm::dot(to_dest, to_target) < 0.7f) CalculateNavmesh();
 }
 
+PhysicsWorld& Animal::Physics() {
+    // A scene keeps its systems as long as it has components.
+    if (!physics_) physics_ = &GetScene().GetSystem<PhysicsWorld>();
+    return *physics_;
+}
+
 void Animal::TurnBody(float dt) {
     const Quat look = Math::LookRotation(facing, Math::kUp);
     const float max_deg = rotate_speed * dt;
@@ -438,6 +444,18 @@ void Animal::DetectGrounded() {
     Collider* c = collide.Get();
     is_grounded = false;
     if (!c) return;
+    PhysicsWorld& physics = Physics();
+    physics.Sync();
+    GroundMemo& m = ground_memo_;
+    const uint64_t placement = c->GetTransform().ChangeStamp();
+    if (m.valid && m.placement == placement && m.scenery == physics.SceneryStamp() && m.layer == ground_layer &&
+        m.detect_dist == ground_detect_dist) {
+        // Not moved, over unchanged scenery: the same ground (a body reaching under the rays
+        // would have pushed the animal).
+        is_grounded = m.grounded;
+        if (is_grounded) grounded_dist = m.dist;
+        return;
+    }
     const Bounds b = c->GetBounds();
     const Vec3 e = b.Extents();
     const Vec3 centre = b.Center();
@@ -447,18 +465,6 @@ void Animal::DetectGrounded() {
     const float length = e.y + ground_detect_dist;
     const Vec3 origins[5] = {o, o - Math::kRight * r, o + Math::kRight * r, o + Math::kForward * r,
                              o - Math::kForward * r};
-    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
-    physics.Sync();
-    GroundMemo& m = ground_memo_;
-    const uint64_t placement = c->GetTransform().ChangeStamp();
-    if (m.valid && m.world == &physics && m.placement == placement && m.scenery == physics.SceneryStamp() &&
-        m.layer == ground_layer && m.reach == length) {
-        // Not moved, over unchanged scenery: the same ground (a body reaching under the rays
-        // would have pushed the animal).
-        is_grounded = m.grounded;
-        if (is_grounded) grounded_dist = m.dist;
-        return;
-    }
     // The animal's own colliders are never its ground.
     const QueryFilter filter{ground_layer, QueryTriggers::Ignore, &GetSceneObject()};
     Vec3 sum = pos;
@@ -472,7 +478,7 @@ void Animal::DetectGrounded() {
         }
     }
     if (is_grounded) grounded_dist = sum.y / 6.f - pos.y;
-    m = GroundMemo{true, &physics, placement, physics.SceneryStamp(), ground_layer, length, is_grounded, grounded_dist};
+    m = GroundMemo{true, placement, physics.SceneryStamp(), ground_layer, ground_detect_dist, is_grounded, grounded_dist};
 }
 
 bool Animal::FrontRay(Vec3& origin, Vec3& dir, float& reach) const {
@@ -491,7 +497,7 @@ void Animal::DetectFronted() {
     float reach = 0.f;
     if (!FrontRay(origin, f, reach)) return;
     const QueryFilter filter{kAllLayers, QueryTriggers::Ignore, &GetSceneObject()};
-    PhysicsWorld& physics = GetScene().GetSystem<PhysicsWorld>();
+    PhysicsWorld& physics = Physics();
     PlayerCharacter* chased = target.Get();
     auto blocked = [&](const Vec3& dir) {
         RaycastHit hit;

@@ -221,15 +221,17 @@ private:
     // scenery that has not changed, finds the same ground.
     struct GroundMemo {
         bool valid = false;
-        const void* world = nullptr;
         uint64_t placement = 0;
         uint64_t scenery = 0;
         LayerMask layer = kAllLayers;
-        float reach = 0.f;
+        float detect_dist = 0.f;
         bool grounded = false;
         float dist = 0.f;
     };
     GroundMemo ground_memo_;
+    // The physics world of the animal's scene, found once.
+    PhysicsWorld& Physics();
+    PhysicsWorld* physics_ = nullptr;
 };
 
 }  // namespace Tarnwick

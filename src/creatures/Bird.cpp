@@ -109,9 +109,17 @@ void Bird::Update() {
     // an update of its collider.
     Transform& t = GetTransform();
     if (facing == Vec3(0.f)) return;
+    // Found facing this way before, and not turned since: still nothing to do.
+    if (settled_ && facing == settled_facing_ && t.ChangeStamp() == settled_stamp_) return;
     const Quat look = Math::LookRotation(facing, Math::kUp);
     const Quat now = t.Rotation();
-    if (Math::Angle(now, look) > 1e-3f) t.SetRotation(Math::RotateTowards(now, look, 200.f * dt));
+    settled_ = Math::Angle(now, look) <= 1e-3f;
+    if (!settled_) {
+        t.SetRotation(Math::RotateTowards(now, look, 200.f * dt));
+        return;
+    }
+    settled_facing_ = facing;
+    settled_stamp_ = t.ChangeStamp();
 }
 
 void Bird::DoMovement() {

@@ -83,6 +83,11 @@ private:
     void TakeOff();
     void Land();
     void Show(bool sitting, bool flying);
+
+    // The facing the bird was last found turned to, and its transform's stamp then.
+    bool settled_ = false;
+    Vec3 settled_facing_{0.f};
+    uint64_t settled_stamp_ = 0;
 };
 
 }  // namespace Tarnwick

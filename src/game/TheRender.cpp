@@ -80,16 +80,17 @@ void TheRender::RefreshActiveArea() {
     TheCamera* cam = TheCamera::Get();
     if (!cam) return;
     const Vec3 centre = cam->GetTargetPosOffsetFace(active_area_facing_offset);
-    // A copy of the handles: switching objects can run their enable steps, which may add or
-    // destroy selectables while we walk.
-    const std::vector<Selectable*>& list = Selectable::GetAll();
-    const std::vector<Ref<Selectable>> all(list.begin(), list.end());
-    for (const Ref<Selectable>& ref : all) {
-        Selectable* s = ref.Get();
-        if (!s) continue;
-        bool visible = Math::Distance(s->GetPosition(), centre) < s->active_range * distance_multiplier;
-        s->SetActive(visible, turn_off_objects);
-    }
+    auto visible = [&](const Selectable& s) {
+        return Math::Distance(s.GetPosition(), centre) < s.active_range * distance_multiplier;
+    };
+    // Switching a selectable to the side it is on does nothing, so the pass reads every
+    // position first and switches only those that crossed the edge, in list order. Handles:
+    // switching runs enable steps, which may add or destroy selectables.
+    std::vector<Ref<Selectable>> crossed;
+    for (Selectable* s : Selectable::GetAll())
+        if (s && visible(*s) != s->InActiveArea()) crossed.emplace_back(s);
+    for (const Ref<Selectable>& ref : crossed)
+        if (Selectable* s = ref.Get()) s->SetActive(visible(*s), turn_off_objects);
     Selectable::CompactLists();
 }
 

@@ -55,6 +55,8 @@ public:
     bool HasGroup(const std::vector<const GroupData*>& any) const;
     bool CanInteractWith() const { return !onUse.Empty() || !actions.empty(); }
     bool IsActive() const { return is_active_ && Enabled(); }
+    // On the near side of the culling edge as last switched (SetActive), enabled or not.
+    bool InActiveArea() const { return is_active_; }
     bool AreScriptsActive() const { return is_active_ || always_run_scripts; }
     bool IsHovered() const { return is_hovered_; }
     Vec3 GetPosition() const;

@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentStore.h"
 #include "engine/content/Fields.h"
+#include "engine/content/Json.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/Schema.h"
 #include "engine/content/Template.h"
@@ -331,6 +332,39 @@ TEST_F(ContentTest, an_instanced_template_takes_overrides_and_scenes_build_their
     EXPECT_EQ(rock->Instantiate(scene)->GetComponent<Holder>()->hits, 1);
     EXPECT_FALSE(world->GetEngine().LoadScene("Missing"));
     EXPECT_EQ(world->GetScene().Name(), "Test");
+}
+
+// A builder names the file it was given (a temporary string here) in messages about its own
+// nodes, and an instanced template's file in messages about what comes from that template,
+// also for nodes after an instance; the settings of every component are read.
+TEST_F(ContentTest, a_builder_names_the_file_each_setting_came_from) {
+    Write("Templates/rock.json", R"({"$type": "Template", "components": [{"$type": "TestHolder", "hits": 1}]})");
+    auto world = Load();
+    const ContentStore& store = world->GetEngine().Content();
+    JsonParseResult parsed = ParseJson(R"({"name": "Made", "components": [{"$type": "TestHolder", "target": "Nowhere"}],
+  "children": [{"template": "Templates/rock"},
+    {"name": "Late", "components": [{"$type": "TestHolder", "hits": 4, "target": "Gone"}]}]})");
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    std::vector<std::string> parse_errors;
+    ReadContext ctx;
+    ctx.file = "Hand/Made.json";
+    ctx.errors = &parse_errors;
+    ctx.store = &store;
+    TemplateNode node;
+    ASSERT_TRUE(TemplateNode::Parse(*parsed.value, node, ctx, "Object"));
+    LogCapture log;
+    SceneObject* made = nullptr;
+    {
+        TemplateBuilder builder(world->GetScene(), std::string("Hand/") + "Made.json", &store);
+        made = builder.Build(node, nullptr);
+        builder.Finish();
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(log.Contains("Hand/Made.json:1: field 'TestHolder.target': object path 'Nowhere' names nothing"));
+    EXPECT_TRUE(log.Contains("Hand/Made.json:3: field 'TestHolder.target': object path 'Gone' names nothing"));
+    ASSERT_EQ(made->GetTransform().Children().size(), 2u);
+    EXPECT_EQ(made->GetTransform().Children()[0]->GetSceneObject().GetComponent<Holder>()->hits, 1);
+    EXPECT_EQ(made->Find("Late")->GetComponent<Holder>()->hits, 4);
 }
 
 TEST_F(ContentTest, overrides_replace_the_object_references_of_the_template_they_instance) {

@@ -477,6 +477,13 @@ TEST_F(TextFeatures, a_rect_mask_clips_what_its_children_draw_to_its_rectangle) 
     float widest = 0.f;
     for (const UIDrawVertex& v : list.vertices) widest = std::max(widest, v.clip.x / v.clip.w);
     EXPECT_GT(widest, 0.2f);
+    // Removed, it clips nothing either, and a mask added in play clips at once.
+    RectMask* mask = box->GetSceneObject().GetComponent<RectMask>();
+    mask->SetEnabled(true);
+    world.GetScene().DestroyNow(mask);
+    EXPECT_EQ(ui.Events().Raycast(Vec2(600.f, 500.f)), &big->GetSceneObject());
+    box->GetSceneObject().AddComponent<RectMask>();
+    EXPECT_NE(ui.Events().Raycast(Vec2(600.f, 500.f)), &big->GetSceneObject());
 }
 
 }  // namespace
