@@ -1,9 +1,10 @@
 // Saving and loading a large player record (10,000 dropped items, 2,500 constructions, 2,500
 // plants, 500 storage boxes of 10 slots, 10,000 unique ids, 10,000 removed objects), in memory
 // and through a file, against two yardsticks measured in the same run: copying the same bytes
-// (memcpy) and checksumming them with zlib's CRC-32, and .NET's binary formatter under Mono on the
-// same record (the C# program of tests/state/interop, built with -optimize+, warms up and times
-// itself; its runs alternate with ours; skipped with a note when mcs or mono are missing).
+// (memcpy into a kept buffer, as saves write into one kept buffer) and checksumming them with
+// zlib's CRC-32, and .NET's binary formatter under Mono on the same record (the C# program of
+// tests/state/interop, built with -optimize+, warms up and times itself; its runs alternate with
+// ours; skipped with a note when mcs or mono are missing).
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -116,7 +117,17 @@ double LoadMs(int rounds) {
     return t[t.size() / 2];
 }
 
+// Into one buffer written again and again, as the game's saves are (the headline figure below).
 void BM_SaveInMemory(benchmark::State& state) {
+    std::string buffer;
+    for (auto _ : state) {
+        SaveFormat::Write(Record(), buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+// Into a fresh string each time: its pages are new to the process at every save.
+void BM_SaveIntoAFreshString(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SaveFormat::Write(Record()));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
@@ -175,6 +186,7 @@ void BM_CopyAndChecksum(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 BENCHMARK(BM_SaveInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveIntoAFreshString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadThroughGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStreamOnly)->Unit(benchmark::kMillisecond);
@@ -252,9 +264,14 @@ int main(int argc, char** argv) {
     std::string note;
     const bool mono = BuildMono(note);
     std::vector<double> saves, loads, copies, mono_saves, mono_loads;
+    // Like the yardstick's copy, each save writes into one buffer kept from the previous round.
     std::vector<char> buffer;
+    std::string save_buffer;
     for (int round = 0; round < 5; ++round) {
-        saves.push_back(Bench::MedianMs(5, [] { benchmark::DoNotOptimize(SaveFormat::Write(Record())); }));
+        saves.push_back(Bench::MedianMs(5, [&] {
+            SaveFormat::Write(Record(), save_buffer);
+            benchmark::DoNotOptimize(save_buffer.data());
+        }));
         loads.push_back(LoadMs(5));
         copies.push_back(Bench::MedianMs(9, [&] { benchmark::DoNotOptimize(CopyAndCrc32(Bytes(), buffer)); }));
         double ms_save = 0, ms_load = 0;

@@ -137,6 +137,8 @@ public:
     bool Prepare(std::vector<std::string>* errors = nullptr);
 
     void Read(const JsonValue& root, ReadContext& ctx) override;
+    // Clips hold most of the content's numbers: reading them beside each other shortens a start.
+    bool ReadsOnlyItself() const override { return true; }
 };
 
 }  // namespace Tarnwick

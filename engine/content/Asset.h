@@ -25,6 +25,9 @@ public:
 
     // Reads the asset's settings from its JSON file. Default: the registered field table.
     virtual void Read(const JsonValue& root, ReadContext& ctx);
+    // True when Read changes nothing but this asset and only looks other assets up, so that the
+    // store may read it on a worker thread beside others. Default: false (read in file order).
+    virtual bool ReadsOnlyItself() const { return false; }
     // After every asset of the content folder has been read: check and derive. Default: nothing.
     virtual void OnLoaded(ReadContext& ctx) {}
     // Work that loading put off until first use (decoding a picture), done now, reporting what

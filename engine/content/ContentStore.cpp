@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -17,12 +18,15 @@ LoaderMap& FileLoaders() {
     return loaders;
 }
 
-// Runs work(0) to work(count - 1), on a few threads when there is enough to share.
-void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work) {
-    constexpr size_t kPerThread = 24;  // below this a thread costs more than it saves
+// Runs work(0) to work(count - 1), on a few threads when there are at least `per_thread` items
+// for each (below that a thread costs more than it saves). The calling thread first runs
+// `meanwhile`, if any, then shares the rest of the work.
+void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work, size_t per_thread = 24,
+                      const std::function<void()>& meanwhile = {}) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>({4, cores, count / kPerThread});
+    const size_t threads = std::min<size_t>({4, cores, count / per_thread});
     if (threads <= 1) {
+        if (meanwhile) meanwhile();
         for (size_t i = 0; i < count; ++i) work(i);
         return;
     }
@@ -32,6 +36,7 @@ void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work) {
     };
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    if (meanwhile) meanwhile();
     run();
     for (auto& h : helpers) h.join();
 }
@@ -193,16 +198,31 @@ bool ContentStore::LoadAll() {
         pending.push_back({a, documents_.back().get()});
     }
 
-    // Pass 2: settings. Pass 3: checks that need every asset read.
+    // Pass 2: settings. The assets that read only themselves are read on a few threads while
+    // this one reads the others in file order. Each asset's messages go to a list of its own, and
+    // the lists join in file order, so they come out as from one thread.
+    // Pass 3: checks that need every asset read.
     std::vector<int> error_counts(pending.size(), 0);
-    for (size_t i = 0; i < pending.size(); ++i) {
+    std::vector<std::vector<std::string>> read_errors(pending.size());
+    std::vector<size_t> alone, in_order;
+    for (size_t i = 0; i < pending.size(); ++i)
+        (pending[i].asset->ReadsOnlyItself() ? alone : in_order).push_back(i);
+    auto read = [&](size_t i) {
         ReadContext ctx;
         ctx.file = pending[i].asset->SourceFile();
-        ctx.errors = &errors_;
+        ctx.errors = &read_errors[i];
         ctx.store = this;
         pending[i].asset->Read(*pending[i].json, ctx);
         error_counts[i] = ctx.error_count;
-    }
+    };
+    constexpr size_t kAssetsPerThread = 8;  // an asset read alone is a big one (a clip)
+    ForEachOnThreads(
+        alone.size(), [&](size_t k) { read(alone[k]); }, kAssetsPerThread,
+        [&] {
+            for (size_t i : in_order) read(i);
+        });
+    for (auto& list : read_errors)
+        errors_.insert(errors_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     for (size_t i = 0; i < pending.size(); ++i) {
         ReadContext ctx;
         ctx.file = pending[i].asset->SourceFile();

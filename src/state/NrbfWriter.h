@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -34,9 +35,12 @@ class NrbfWriter {
     static_assert(std::endian::native == std::endian::little, "the stream is little-endian");
 
 public:
-    // Bytes go after what `out` already holds. The writer works ahead in `out` and trims it to
-    // what was written at MessageEnd (and when the writer is destroyed, if it never got there).
+    // Bytes go after the first `start` bytes of `out` (by default, after all it holds); what lies
+    // beyond is room to write over, so a buffer written before is reused without clearing it. The
+    // writer works ahead in `out` and trims it to what was written at MessageEnd (and when the
+    // writer is destroyed, if it never got there).
     explicit NrbfWriter(std::string& out) : out_(out), size_(out.size()) {}
+    NrbfWriter(std::string& out, size_t start) : out_(out), size_(std::min(start, out.size())) {}
     ~NrbfWriter() { Finish(); }
     NrbfWriter(const NrbfWriter&) = delete;
     NrbfWriter& operator=(const NrbfWriter&) = delete;

@@ -215,7 +215,8 @@ constexpr int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31 23:59:59.99999
 // the order first met, each as its own record.
 class Out {
 public:
-    explicit Out(std::string& bytes) : w(bytes), l(Layouts::Get()) {}
+    // Writes over all of `bytes`, from the start.
+    explicit Out(std::string& bytes) : w(bytes, 0), l(Layouts::Get()) {}
 
     // A pending record: written by fn, given what it writes (p) and its id. The records that the
     // values of one map refer to wait as one entry, their ids from `first` on in value_ids_.
@@ -1408,6 +1409,12 @@ private:
 }  // namespace
 
 std::string SaveFormat::Write(const PlayerData& data) {
+    std::string bytes;
+    Write(data, bytes);
+    return bytes;
+}
+
+void SaveFormat::Write(const PlayerData& data, std::string& out) {
     // Sizes from the number of entries, so that the buffers grow once.
     size_t entries = 0;
     auto count = [&](const auto& m) { entries += m ? static_cast<size_t>(m->Count()) : 0; };
@@ -1424,12 +1431,10 @@ std::string SaveFormat::Write(const PlayerData& data) {
     if (data.stored_items)
         for (const auto& [uid, box] : *data.stored_items)
             if (box) entries += static_cast<size_t>(box->items.Count());
-    std::string bytes;
-    bytes.reserve(4096 + entries * 80);
-    Out out(bytes);
-    out.Reserve(entries);
-    out.Root(data);
-    return bytes;
+    out.reserve(4096 + entries * 80);
+    Out o(out);
+    o.Reserve(entries);
+    o.Root(data);
 }
 
 std::shared_ptr<PlayerData> SaveFormat::ReadUsualLayout(std::string_view bytes) {

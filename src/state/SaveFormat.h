@@ -15,6 +15,9 @@ public:
     static constexpr const char* kLibrary = "Tarnwick, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
     static std::string Write(const PlayerData& data);
+    // The same bytes into `out`, replacing what it held. Its memory is written over as it stands,
+    // so a caller that saves again and again into one buffer touches no fresh pages.
+    static void Write(const PlayerData& data, std::string& out);
     // Reads untrusted bytes. Only the known record classes are built; a root of another class, a
     // value of the wrong kind or any fault of the stream gives none and a reason. Maps missing in
     // the file stay missing (FixData fills them in).

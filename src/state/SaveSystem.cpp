@@ -21,6 +21,8 @@ struct SaveState {
     std::shared_ptr<PlayerData> saved_data;
     // Names whose file exists but failed to load: set aside before a save replaces it.
     std::set<std::string> unreadable;
+    // Every save is written into this one buffer, so a save touches no fresh pages.
+    std::string write_buffer;
 };
 SaveState& State() {
     return Engine::CurrentService<SaveState>();
@@ -197,7 +199,8 @@ bool SaveSystem::SaveData(const std::string& filename) {
         bool& saving;
         ~ClearSaving() { saving = false; }
     } clear_saving{s.saving};
-    std::string bytes = SaveFormat::Write(*s.saved_data);
+    std::string& bytes = s.write_buffer;
+    SaveFormat::Write(*s.saved_data, bytes);
     if (s.unreadable.count(filename)) {
         if (!SetAside(filename)) {
             // Writing now would destroy the only copy of the unreadable file.

@@ -37,6 +37,13 @@ public:
     }
 };
 
+// The same settings, read on a worker thread beside other assets.
+class LoneThing : public Thing {
+public:
+    static void Describe(Fields<LoneThing>& f) { f.Base<Thing>(); }
+    bool ReadsOnlyItself() const override { return true; }
+};
+
 class Holder : public Component {
 public:
     float speed = 1.f;
@@ -78,6 +85,7 @@ public:
 
 const bool registered = [] {
     TypeRegistry::Get().AddAsset<Thing>("TestThing");
+    TypeRegistry::Get().AddAsset<LoneThing>("TestLoneThing", "TestThing");
     TypeRegistry::Get().AddComponent<Holder>("TestHolder");
     TypeRegistry::Get().AddComponent<BigHolder>("TestBigHolder", "TestHolder");
     return true;
@@ -214,18 +222,21 @@ TEST_F(ContentTest, each_kind_of_bad_content_gives_one_error_naming_file_line_an
 
 TEST_F(ContentTest, a_pack_of_many_files_loads_and_reports_its_errors_in_path_order) {
     // Enough files for the parses to be shared out; every seventh one is broken, alternately
-    // as JSON and as a setting; the others refer to a sound one by id. Files that do not parse
-    // are reported as they are read, settings after every file is read: each in path order.
+    // as JSON and as a setting; the others refer to a sound one by id. Two files in three are of a
+    // kind read on worker threads beside the rest. Files that do not parse are reported as they
+    // are read, settings after every file is read: each in path order.
     std::vector<std::string> expected, expected_settings;
     for (int i = 0; i < 150; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Things/t%03d", i);
         char next[32];
         std::snprintf(next, sizeof next, "Things/t%03d", i == 0 ? 1 : 0);
-        std::string text = std::string(R"({"$type": "TestThing", "title": ")") + name + R"(", "parts": [")" + next + R"("]})";
+        const std::string type = i % 3 ? "TestLoneThing" : "TestThing";
+        std::string text = R"({"$type": ")" + type + R"(", "title": ")" + name + R"(", "parts": [")" + next + R"("]})";
         if (i % 7 == 3) {
             const bool bad_json = i % 14 == 3;
-            text = bad_json ? "{\"$type\": \"TestThing\",\n \"title\": }" : "{\"$type\": \"TestThing\",\n \"count\": \"x\"}";
+            text = bad_json ? "{\"$type\": \"" + type + "\",\n \"title\": }"
+                            : "{\"$type\": \"" + type + "\",\n \"count\": \"x\"}";
             (bad_json ? expected : expected_settings)
                 .push_back((content.Path() / (std::string(name) + ".json")).generic_string() + ":2: ");
         }

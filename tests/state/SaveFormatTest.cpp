@@ -131,6 +131,21 @@ TEST(SaveFormat, WritesTheSameBytesAsTheRecordedFiles) {
     }
 }
 
+// A buffer written into again holds exactly the new save: nothing of what it held before, whether
+// that was longer, shorter or not a save at all.
+TEST(SaveFormat, WritingIntoAUsedBufferGivesTheSameBytesAsAFreshOne) {
+    const std::shared_ptr<PlayerData> records[] = {ChurnedSample(), InteropSample(), TextSample(), ChurnedSample()};
+    std::string buffer(200000, 'x');
+    for (const auto& record : records) {
+        SaveFormat::Write(*record, buffer);
+        EXPECT_TRUE(buffer == SaveFormat::Write(*record)) << buffer.size() << " bytes";
+    }
+    std::string with_room;
+    with_room.reserve(1 << 20);
+    SaveFormat::Write(*records[2], with_room);
+    EXPECT_TRUE(with_room == SaveFormat::Write(*records[2]));
+}
+
 // Records read from a file are the game's to keep: one held after the rest of the record is
 // gone stays whole, and changing one leaves its neighbours as they were.
 TEST(SaveFormat, ALoadedRecordLivesOnAloneAndChangesAlone) {
