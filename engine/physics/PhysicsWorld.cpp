@@ -773,9 +773,9 @@ bool PhysicsWorld::Accept(const Collider* c, const QueryFilter& f) const {
     return true;
 }
 
-namespace {
-
-struct RayCollector : btCollisionWorld::RayResultCallback {
+// A ray's results under one filter: what it accepts, the object it ignores, and the ray's
+// origin (a collider holding the origin is not hit).
+struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
     std::function<bool(const Collider*)> accept;
     const SceneObject* ignore = nullptr;  // the filter's, for refusing a whole body at once
     Vec3 from{0.f};
@@ -785,6 +785,13 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     ColliderEntry* best = nullptr;
     float best_fraction = 2.f;
     Vec3 best_normal{0.f};
+
+    RayCollector(const PhysicsWorld& world, const QueryFilter& filter, const Vec3& origin)
+        : accept([&world, &filter](const Collider* c) { return world.Accept(c, filter); }),
+          ignore(filter.ignore),
+          from(origin) {
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     // Objects the filter refuses whole (the caster's own colliders, other layers, triggers) are
     // left out before Bullet intersects the ray with their shapes.
@@ -837,6 +844,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         return m_closestHitFraction;
     }
 };
+
+namespace {
 
 // Exact ray tests for boxes and spheres, which Bullet would run through its general convex
 // cast (the largest share of the cost of a short ray). False when the shape is of another kind
@@ -980,6 +989,17 @@ float QueryLength(float max_distance) {
     return std::min(max_distance, 1e5f);
 }
 
+// A hit `fraction` of the way along a ray of `len` from `origin` in the unit direction `dir`.
+RaycastHit MakeHit(ColliderEntry& e, float fraction, const Vec3& normal, const Vec3& origin, const Vec3& dir,
+                   float len) {
+    RaycastHit h;
+    h.collider = e.collider;
+    h.distance = fraction * len;
+    h.point = origin + dir * h.distance;
+    h.normal = normal;
+    return h;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
@@ -989,19 +1009,11 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return false;
     Sync();
-    RayCollector cb;
-    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
-    cb.ignore = filter.ignore;
-    cb.from = origin;
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    Vec3 to = origin + dir * len;
-    PrimitiveRay ray(ToBt(origin), ToBt(to), cb);
+    RayCollector cb(*this, filter, origin);
+    PrimitiveRay ray(ToBt(origin), ToBt(origin + dir * len), cb);
     impl_->broadphase.rayTest(ray.from, ray.to, ray);
     if (!cb.best) return false;
-    hit.collider = cb.best->collider;
-    hit.distance = cb.best_fraction * len;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = cb.best_normal;
+    hit = MakeHit(*cb.best, cb.best_fraction, cb.best_normal, origin, dir, len);
     return true;
 }
 
@@ -1050,30 +1062,21 @@ void PhysicsWorld::RaycastMany(const RayQuery* rays, size_t count, float max_dis
     candidates.clear();
     CandidateCollector collect(candidates);
     impl_->broadphase.aabbTest(ToBt(lo), ToBt(hi), collect);
-    RayCollector cb;
-    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
-    cb.ignore = filter.ignore;
+    const RayCollector cb(*this, filter, Vec3(0.f));
     size_t kept = 0;
     for (btCollisionObject* o : candidates)
         if (cb.needsCollision(o->getBroadphaseHandle())) candidates[kept++] = o;
     candidates.resize(kept);
     for (size_t i = 0; i < count; ++i) {
         if (!valid[i] || candidates.empty()) continue;
-        RayCollector one;
-        one.accept = cb.accept;
-        one.from = rays[i].origin;
-        one.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        RayCollector one(*this, filter, rays[i].origin);
         PrimitiveRay ray(ToBt(rays[i].origin), ToBt(rays[i].origin + dirs[i] * len), one);
         for (btCollisionObject* o : candidates) {
             if (one.m_closestHitFraction == btScalar(0)) break;
             ray.Test(*o);
         }
         if (!one.best) continue;
-        RaycastHit& h = hits[i];
-        h.collider = one.best->collider;
-        h.distance = one.best_fraction * len;
-        h.point = rays[i].origin + dirs[i] * h.distance;
-        h.normal = one.best_normal;
+        hits[i] = MakeHit(*one.best, one.best_fraction, one.best_normal, rays[i].origin, dirs[i], len);
         found[i] = true;
     }
 }
@@ -1086,22 +1089,11 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return out;
     Sync();
-    RayCollector cb;
-    cb.accept = [&](const Collider* c) { return Accept(c, filter); };
-    cb.ignore = filter.ignore;
-    cb.from = origin;
+    RayCollector cb(*this, filter, origin);
     cb.all = true;
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     PrimitiveRay ray(ToBt(origin), ToBt(origin + dir * len), cb);
     impl_->broadphase.rayTest(ray.from, ray.to, ray);
-    for (auto& [e, fn] : cb.hits) {
-        RaycastHit h;
-        h.collider = e->collider;
-        h.distance = fn.first * len;
-        h.point = origin + dir * h.distance;
-        h.normal = fn.second;
-        out.push_back(h);
-    }
+    for (auto& [e, fn] : cb.hits) out.push_back(MakeHit(*e, fn.first, fn.second, origin, dir, len));
     std::sort(out.begin(), out.end(),
               [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;

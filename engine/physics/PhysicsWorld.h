@@ -132,6 +132,7 @@ public:
 
 private:
     struct Impl;
+    struct RayCollector;
     void ResolveTopology();
     void SyncTransforms();
     void BuildBody(BodyEntry& b);
