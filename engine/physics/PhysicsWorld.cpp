@@ -87,7 +87,8 @@ struct PhysicsWorld::Impl {
     ActiveDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
-    // The pairs touching in this step, sorted (kept to spare an allocation each step).
+    // The pairs touching in this step, sorted; swapped with the world's touching pairs when
+    // they change (kept to spare an allocation each step).
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching_now;
     // The objects a batch of rays may meet (kept to spare an allocation each batch).
     std::vector<btCollisionObject*> ray_candidates;
@@ -189,13 +190,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     DetachCollider(*e);
     ForgetMovedStatic(*e);
     c.GetTransform().Unwatch();
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        if (it->first == e || it->second == e) {
-            it = touching_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(touching_, [e](const auto& p) { return p.first == e || p.second == e; });
     // A hole, closed by the next full walk: no linear erase per removed collider.
     impl_->colliders[e->index].reset();
     ++collider_holes_;
@@ -723,7 +718,7 @@ void PhysicsWorld::ReportContacts() {
     if (now.size() == touching_.size() && std::equal(now.begin(), now.end(), touching_.begin())) return;
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> began;
     for (auto& p : now) {
-        if (touching_.count(p)) continue;
+        if (std::binary_search(touching_.begin(), touching_.end(), p)) continue;
         Collider* a = p.first->collider.Get();
         Collider* b = p.second->collider.Get();
         if (!a || !b) continue;
@@ -741,7 +736,7 @@ void PhysicsWorld::ReportContacts() {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
     fresh.reserve(began.size());
     for (auto& [a, b] : began) fresh.emplace_back(a->collider, b->collider);
-    touching_ = std::set<std::pair<ColliderEntry*, ColliderEntry*>>(now.begin(), now.end());
+    touching_.swap(now);
     // Handlers may destroy colliders or whole objects; everything goes through handles.
     auto send = [](const Ref<Collider>& self, const Ref<Collider>& other) {
         Collider* c = self.Get();

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -158,7 +157,7 @@ private:
     uint64_t step_count_ = 0;
     uint64_t synced_stamp_ = ~0ull;
     uint64_t scenery_stamp_ = 1;
-    std::set<std::pair<ColliderEntry*, ColliderEntry*>> touching_;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> touching_;  // sorted
     bool record_changes_ = false;
     bool full_walks_ = false;
     std::vector<Ref<Rigidbody>> placed_bodies_;  // placed by code since the last write-back
