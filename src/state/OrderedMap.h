@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -111,6 +112,13 @@ public:
     // Adds only; false (and nothing changes) when the key is already there.
     bool Add(const K& key, V value) { return Insert(key, std::move(value), true); }
     bool Add(K&& key, V value) { return Insert(std::move(key), std::move(value), true); }
+    // A text key from a view into other bytes (a save being read): the text is made only in
+    // the new slot. A template, so that a literal still picks the text overloads above.
+    template <typename View>
+        requires std::is_same_v<K, std::string> && std::is_same_v<View, std::string_view>
+    bool Add(View key, V value) {
+        return Insert(key, std::move(value), true);
+    }
 
     // False when the key was not there.
     bool Remove(const K& key) {
@@ -198,6 +206,11 @@ private:
     };
 
     static size_t HashOf(const K& key) { return Hash{}(key); }
+    static size_t HashOf(std::string_view key)
+        requires std::is_same_v<K, std::string>
+    {
+        return static_cast<size_t>(HashText(key));
+    }
     // Fibonacci hashing: the top bits of the hash times 2^64 / golden ratio.
     size_t BucketOf(size_t h) const {
         return static_cast<size_t>((static_cast<uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> bucket_shift_);

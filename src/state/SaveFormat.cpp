@@ -1264,18 +1264,18 @@ private:
         Start(map, d.pairs_version_, d.pairs_hash_size_, count);
         for (int32_t i = 0; i < count; ++i) {
             if (d.InlineObject() != &mc.pair) Leave();
-            K k{};
+            // A text key stays a view into the bytes until its slot makes the text.
+            std::conditional_t<std::is_same_v<K, std::string>, std::string_view, K> k{};
             V v{};
             d.Key(k);
             d.Value(v);
-            if (!map.Add(std::move(k), std::move(v))) Leave();
+            if (!map.Add(k, std::move(v))) Leave();
         }
     }
     void Key(int& k) { k = I32(); }
-    void Key(std::string& k) {
-        const std::string_view s = Str();
-        if (s.data() == nullptr) Leave();  // a null key
-        k = std::string(s);
+    void Key(std::string_view& k) {
+        k = Str();
+        if (k.data() == nullptr) Leave();  // a null key
     }
     void Key(AttributeType& k) { k = static_cast<AttributeType>(Enum(l_.attribute_type)); }
     void Key(BonusType& k) { k = static_cast<BonusType>(Enum(l_.bonus_type)); }

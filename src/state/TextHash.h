@@ -6,8 +6,9 @@
 namespace Tarnwick {
 
 // A quick hash of short texts (ids, names), eight bytes at a time, every input bit mixed into
-// every output bit. Not stable across versions: nothing stores it.
-inline uint64_t HashText(std::string_view s) {
+// every output bit. Not stable across versions: nothing stores it. Always inline: it runs at
+// every lookup of a text key.
+[[gnu::always_inline]] inline uint64_t HashText(std::string_view s) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     const char* p = s.data();
     size_t n = s.size();

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/OrderedMap.h"
@@ -90,6 +91,24 @@ TEST(OrderedMap, CountsEveryAddReplaceAndRemove) {
     OrderedMap<std::string, int> never;
     never.Clear();  // nothing to clear: no change
     EXPECT_EQ(never.Version(), 0);
+}
+
+// A save's keys are added from views into its bytes: the map must own its text, and a key by
+// view is the same key as its text.
+TEST(OrderedMap, AKeyAddedFromAViewIsOwnedAndIsTheSameKeyAsItsText) {
+    OrderedMap<std::string, int> map;
+    std::string bytes = "apple pear";
+    EXPECT_TRUE(map.Add(std::string_view(bytes).substr(0, 5), 1));
+    EXPECT_TRUE(map.Add(std::string_view(bytes).substr(6), 2));
+    bytes.assign(bytes.size(), 'x');  // the bytes read are gone
+    EXPECT_FALSE(map.Add(std::string_view("apple"), 3));
+    EXPECT_FALSE(map.Add(std::string("pear"), 4));
+    EXPECT_EQ(map.Version(), 2);
+    ASSERT_NE(map.Find("apple"), nullptr);
+    EXPECT_EQ(*map.Find("apple"), 1);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : map) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"apple", "pear"}));
 }
 
 TEST(OrderedMap, BucketTableIsAbsentUntilTheFirstEntryThenAPrimeAtLeastTheCapacity) {
