@@ -1118,6 +1118,15 @@ private:
     // The record of an object value written in place (a vector, an enumeration value, a pair).
     const NrbfClass* InlineObject() {
         using RT = Nrbf::RecordType;
+        // Nearly every value in place names a class met before: its record read in one step.
+        if (end_ - p_ >= 9 && *p_ == static_cast<uint8_t>(RT::ClassWithId)) {
+            int32_t id, meta;
+            std::memcpy(&id, p_ + 1, 4);
+            std::memcpy(&meta, p_ + 5, 4);
+            p_ += 9;
+            if (id >= 0) Leave();
+            return Meta(meta);
+        }
         const uint8_t type = RecordType();
         int32_t id = 0;
         const NrbfClass* cls = nullptr;
