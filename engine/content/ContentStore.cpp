@@ -21,7 +21,8 @@ LoaderMap& FileLoaders() {
 // Runs work(0) to work(count - 1), on a few threads when there are at least `per_thread` items
 // for each (below that a thread costs more than it saves). The calling thread first runs
 // `meanwhile`, if any, then shares the rest of the work.
-void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work, size_t per_thread = 24,
+constexpr size_t kItemsPerThread = 24;
+void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work, size_t per_thread = kItemsPerThread,
                       const std::function<void()>& meanwhile = {}) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>({4, cores, count / per_thread});
@@ -113,7 +114,7 @@ bool ContentStore::LoadAll() {
         JsonParseResult parsed;
     };
     std::vector<FileRead> reads(files.size());
-    std::vector<size_t> json_files;
+    std::vector<size_t> json_files, loaded_files;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& rel = files[i].path;
         FileRead& r = reads[i];
@@ -124,19 +125,21 @@ bool ContentStore::LoadAll() {
         r.id = rel.substr(0, rel.size() - r.ext.size());
         r.loader = FileLoaders().find(r.ext);
         if (r.ext != ".json" && r.loader == FileLoaders().end()) continue;  // read by whoever uses it
-        if (r.ext == ".json") {
-            json_files.push_back(i);
-        } else {
-            r.read = files_->Read(files[i], r.text, r.error);
-        }
+        (r.ext == ".json" ? json_files : loaded_files).push_back(i);
     }
-    ForEachOnThreads(json_files.size(), [&](size_t k) {
-        FileRead& r = reads[json_files[k]];
-        r.read = files_->Read(files[json_files[k]], r.text, r.error);
-        if (!r.read) return;
-        r.parsed = ParseJson(r.text);
-        std::string().swap(r.text);
-    });
+    // The other loaders' files (sounds, pictures, models) are read on this thread meanwhile.
+    ForEachOnThreads(
+        json_files.size(),
+        [&](size_t k) {
+            FileRead& r = reads[json_files[k]];
+            r.read = files_->Read(files[json_files[k]], r.text, r.error);
+            if (!r.read) return;
+            r.parsed = ParseJson(r.text);
+            std::string().swap(r.text);
+        },
+        kItemsPerThread, [&] {
+            for (size_t i : loaded_files) reads[i].read = files_->Read(files[i], reads[i].text, reads[i].error);
+        });
 
     struct Pending {
         Asset* asset;

@@ -1118,6 +1118,15 @@ private:
     // The record of an object value written in place (a vector, an enumeration value, a pair).
     const NrbfClass* InlineObject() {
         using RT = Nrbf::RecordType;
+        // Nearly every value in place names a class met before: its record read in one step.
+        if (end_ - p_ >= 9 && *p_ == static_cast<uint8_t>(RT::ClassWithId)) {
+            int32_t id, meta;
+            std::memcpy(&id, p_ + 1, 4);
+            std::memcpy(&meta, p_ + 5, 4);
+            p_ += 9;
+            if (id >= 0) Leave();
+            return Meta(meta);
+        }
         const uint8_t type = RecordType();
         int32_t id = 0;
         const NrbfClass* cls = nullptr;
@@ -1141,8 +1150,17 @@ private:
         using RT = Nrbf::RecordType;
         const uint8_t type = RecordType();
         if (type == static_cast<uint8_t>(RT::BinaryObjectString)) {
-            const int32_t id = I32();
-            const std::string_view s = Text();
+            int32_t id;
+            std::string_view s;
+            // A short text (a length of one byte) read in one bounds check.
+            if (end_ - p_ >= 5 && p_[4] < 0x80 && static_cast<size_t>(end_ - p_) >= 5u + p_[4]) {
+                std::memcpy(&id, p_, 4);
+                s = {reinterpret_cast<const char*>(p_ + 5), p_[4]};
+                p_ += 5 + s.size();
+            } else {
+                id = I32();
+                s = Text();
+            }
             IdSlot& slot = Slot(id);
             if (slot.kind != kNone) Leave();
             slot = {static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(s.data()) - begin_),
