@@ -8,7 +8,8 @@
 //     buffer and texture and its compiled shaders on the same heap as the game, so the two are
 //     told apart by running the same scene twice: headless (no GL context at all: the project's
 //     own memory, content and world included) and rendered offscreen (the difference is the
-//     driver's share). Peak resident size of each child process, from wait4.
+//     driver's share). Peak resident size of each child process, from wait4, taken before this
+//     process loads anything itself.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,26 @@ int main() {
     RegisterGameTypes();
     char figure[96];
 
+    // Memory first, while this process is small: a child's peak resident size, as wait4 gives
+    // it, also counts the pages of this process that the fork copied before the game was
+    // started in their place.
+    for (const char* scene : kScenes) {
+        fs::path data = Scratch("memory");
+        std::vector<std::string> args = Common(data);
+        args.insert(args.end(), {"--scene", scene, "--frames", "120", "--headless"});
+        Child own = RunGame(args, false);
+        args.pop_back();
+        args.insert(args.end(), {"--screenshot", (data / "shot.png").string()});
+        Child rendered = RunGame(args, true);
+        const double own_mb = own.max_rss_kb / 1024.0;
+        const double driver_mb = (rendered.max_rss_kb - own.max_rss_kb) / 1024.0;
+        std::snprintf(figure, sizeof figure, "%.1f MB", own_mb);
+        Bench::Report((std::string("resident memory, the game's own, the ") + scene).c_str(), figure, "under 64 MB",
+                      own_mb < 64);
+        std::snprintf(figure, sizeof figure, "%.1f MB (+%.1f MB driver)", rendered.max_rss_kb / 1024.0, driver_mb);
+        Bench::Report((std::string("resident memory, rendered run, the ") + scene).c_str(), figure, "reference", true);
+    }
+
     for (const char* scene : kScenes) {
         double ms = LogicMs(scene);
         std::snprintf(figure, sizeof figure, "%.3f ms", ms);
@@ -196,23 +217,6 @@ int main() {
         std::snprintf(figure, sizeof figure, "%.0f ms", ms);
         Bench::Report((std::string("start-up to the first frame, cold, headless, the ") + scene).c_str(), figure,
                       "under 150 ms", ms < 150);
-    }
-
-    for (const char* scene : kScenes) {
-        fs::path data = Scratch("memory");
-        std::vector<std::string> args = Common(data);
-        args.insert(args.end(), {"--scene", scene, "--frames", "120", "--headless"});
-        Child own = RunGame(args, false);
-        args.pop_back();
-        args.insert(args.end(), {"--screenshot", (data / "shot.png").string()});
-        Child rendered = RunGame(args, true);
-        const double own_mb = own.max_rss_kb / 1024.0;
-        const double driver_mb = (rendered.max_rss_kb - own.max_rss_kb) / 1024.0;
-        std::snprintf(figure, sizeof figure, "%.1f MB", own_mb);
-        Bench::Report((std::string("resident memory, the game's own, the ") + scene).c_str(), figure, "under 64 MB",
-                      own_mb < 64);
-        std::snprintf(figure, sizeof figure, "%.1f MB (+%.1f MB driver)", rendered.max_rss_kb / 1024.0, driver_mb);
-        Bench::Report((std::string("resident memory, rendered run, the ") + scene).c_str(), figure, "reference", true);
     }
     return 0;
 }
