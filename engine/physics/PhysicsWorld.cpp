@@ -984,6 +984,13 @@ float QueryLength(float max_distance) {
     return std::min(max_distance, 1e5f);
 }
 
+// The unit direction of a ray, or zero for a ray that meets nothing (an origin or a direction
+// that is not finite, or no direction at all).
+Vec3 RayDirection(const Vec3& origin, const Vec3& direction) {
+    if (!Finite(origin) || !Finite(direction)) return Vec3(0.f);
+    return Math::Normalized(direction);
+}
+
 // A hit `fraction` of the way along a ray of `len` from `origin` in the unit direction `dir`.
 RaycastHit MakeHit(ColliderEntry& e, float fraction, const Vec3& normal, const Vec3& origin, const Vec3& dir,
                    float len) {
@@ -999,8 +1006,7 @@ RaycastHit MakeHit(ColliderEntry& e, float fraction, const Vec3& normal, const V
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
                            const QueryFilter& filter) {
-    if (!Finite(origin) || !Finite(direction)) return false;
-    Vec3 dir = Math::Normalized(direction);
+    const Vec3 dir = RayDirection(origin, direction);
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return false;
     Sync();
@@ -1035,15 +1041,13 @@ void PhysicsWorld::RaycastMany(const RayQuery* rays, size_t count, float max_dis
             found[i] = Raycast(rays[i].origin, rays[i].direction, max_distance, hits[i], filter);
         return;
     }
-    // Each ray whole: a finite origin and a direction; the others hit nothing.
+    // Each ray's unit direction, zero for one that hits nothing; the box around them all.
     Vec3 dirs[kBatch];
-    bool valid[kBatch];
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     bool any = false;
     for (size_t i = 0; i < count; ++i) {
-        dirs[i] = Finite(rays[i].origin) && Finite(rays[i].direction) ? Math::Normalized(rays[i].direction) : Vec3(0.f);
-        valid[i] = dirs[i] != Vec3(0.f);
-        if (!valid[i]) continue;
+        dirs[i] = RayDirection(rays[i].origin, rays[i].direction);
+        if (dirs[i] == Vec3(0.f)) continue;
         any = true;
         const Vec3 to = rays[i].origin + dirs[i] * len;
         lo = glm::min(lo, glm::min(rays[i].origin, to));
@@ -1063,7 +1067,7 @@ void PhysicsWorld::RaycastMany(const RayQuery* rays, size_t count, float max_dis
         if (cb.needsCollision(o->getBroadphaseHandle())) candidates[kept++] = o;
     candidates.resize(kept);
     for (size_t i = 0; i < count; ++i) {
-        if (!valid[i] || candidates.empty()) continue;
+        if (dirs[i] == Vec3(0.f) || candidates.empty()) continue;
         RayCollector one(*this, filter, rays[i].origin);
         PrimitiveRay ray(ToBt(rays[i].origin), ToBt(rays[i].origin + dirs[i] * len), one);
         for (btCollisionObject* o : candidates) {
@@ -1079,8 +1083,7 @@ void PhysicsWorld::RaycastMany(const RayQuery* rays, size_t count, float max_dis
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
                                                  float max_distance, const QueryFilter& filter) {
     std::vector<RaycastHit> out;
-    if (!Finite(origin) || !Finite(direction)) return out;
-    Vec3 dir = Math::Normalized(direction);
+    const Vec3 dir = RayDirection(origin, direction);
     float len = QueryLength(max_distance);
     if (dir == Vec3(0.f) || len <= 0.f) return out;
     Sync();
