@@ -61,11 +61,11 @@ protected:
     // always after the code that instantiated it has returned. Default: nothing.
     virtual void Start() {}
     // Each frame. Default: nothing.
-    virtual void Update() { steps_ &= ~kUpdateStep; }
+    virtual void Update() { DropStep(kUpdateStep); }
     // Each frame after every Update and every routine. Default: nothing.
-    virtual void LateUpdate() { steps_ &= ~kLateStep; }
+    virtual void LateUpdate() { DropStep(kLateStep); }
     // Each physics step, before the physics world advances. Default: nothing.
-    virtual void FixedUpdate() { steps_ &= ~kFixedStep; }
+    virtual void FixedUpdate() { DropStep(kFixedStep); }
     // When the component becomes active and enabled / stops being so. Default: nothing.
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -82,9 +82,13 @@ private:
     friend struct ComponentSteps;
 
     // The frame passes a component takes part in: those its type overrides. Types made through
-    // the type registry or AddComponent<T> know them from the start; for others the default
-    // steps above clear their bit at their first call, which takes the component off the pass.
+    // the type registry or AddComponent<T> know them from the start (their runners are set);
+    // for others the default steps above clear their bit at their first call, which takes the
+    // component off the pass. A known type's bits stay: its own step may call the default one.
     enum : uint8_t { kUpdateStep = 1, kLateStep = 2, kFixedStep = 4, kAllSteps = 7 };
+    void DropStep(uint8_t bit) {
+        if (!runners_) steps_ &= static_cast<uint8_t>(~bit);
+    }
 
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -169,31 +173,20 @@ struct ComponentSteps {
 };
 
 template <typename T, int Pass>
-size_t StepList::RunStretch(StepList& list, size_t i) {
-    constexpr StepRunner self = &RunStretch<T, Pass>;
-    Slot* const items = list.items_.data();
-    const size_t count = list.items_.size();
-    for (; i < count; ++i) {
-        const Slot& s = items[i];
-        // Another type's stretch, or a member added during the run is due first: back to Run.
-        if (s.run != self) break;
-        if (!list.due_.empty() && list.due_.front().seq <= s.seq) break;
-        // Components may lie apart on the heap: fetch one a few places ahead so that the
-        // misses overlap instead of stalling each call in turn.
-        if (i + kPrefetchAhead < count) {
-            // The base part and the first fields of the derived type; a hole has nothing to fetch.
-            if (const Component* next = items[i + kPrefetchAhead].c) {
-                const char* bytes = reinterpret_cast<const char*>(next);
-                __builtin_prefetch(bytes);
-                __builtin_prefetch(bytes + 64);
-            }
-        }
-        list.cursor_ = s.seq;
+size_t StepList::RunStretch(StepList& list, size_t i, size_t end) {
+    Component* const* members = list.members_.data();
+    for (; i < end; ++i) {
+        // A member added during the run is due first: back to Run.
+        if (i >= list.due_before_) break;
+        list.at_ = i;
         // Read afresh each time: an earlier step may have taken this one off.
-        Component* c = s.c;
+        Component* c = members[i];
         if (!c) continue;
         ComponentSteps::Call<T, Pass>(c);
-        if (!ComponentSteps::Has(c, Pass)) list.Remove(c);
+        // Only a type not known here finds out at its first call that it lacks the step; a
+        // known type's steps are fixed when it is made.
+        if constexpr (std::is_same_v<T, Component>)
+            if (!ComponentSteps::Has(c, Pass)) list.Remove(c);
     }
     return i;
 }

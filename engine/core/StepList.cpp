@@ -6,7 +6,7 @@
 
 namespace Tarnwick {
 namespace {
-// Slot encoding in Component::step_slot_: -1 not listed, >= 0 index in items_, <= -2 index in
+// Slot encoding in Component::step_slot_: -1 not listed, >= 0 index in members_, <= -2 index in
 // added_ (as -2 - index).
 constexpr int32_t kNone = -1;
 int32_t AddedSlot(size_t index) {
@@ -30,21 +30,35 @@ int32_t& StepList::SlotOf(Component* c) const {
     return c->step_slot_[pass_];
 }
 
+StepRunner StepList::RunnerOf(const Component* c) const {
+    const StepRunners* runners = ComponentSteps::Runners(c);
+    return (runners ? runners : &kVirtualRunners)->pass[pass_];
+}
+
 bool StepList::Contains(const Component* c) const {
     return c->step_slot_[pass_] != kNone;
+}
+
+uint64_t StepList::Cursor() const {
+    // Members and due members run in attach order, so the later of the two ran last.
+    const uint64_t member = at_ == kNoPlace ? 0 : seqs_[at_];
+    return std::max(member, visited_);
 }
 
 void StepList::Add(Component* c) {
     int32_t& slot = SlotOf(c);
     if (slot != kNone) return;
     slot = AddedSlot(added_.size());
-    const StepRunners* runners = ComponentSteps::Runners(c);
-    StepRunner run = (runners ? runners : &kVirtualRunners)->pass[pass_];
-    added_.push_back({c, Seq(c), run});
+    const uint64_t seq = Seq(c);
+    added_.push_back({c, seq});
     ++added_live_;
-    if (running_ && Seq(c) > cursor_ && Seq(c) < limit_) {
-        due_.push_back({c, Seq(c), run});
-        std::push_heap(due_.begin(), due_.end(), Later<Slot, Slot>);
+    if (running_ && seq < limit_ && seq > Cursor()) {
+        // Before the first member not ahead of it: that may be its own hole, left when it was
+        // taken off earlier in this run.
+        const size_t before = static_cast<size_t>(std::lower_bound(seqs_.begin(), seqs_.end(), seq) - seqs_.begin());
+        due_.push_back({c, seq, before});
+        std::push_heap(due_.begin(), due_.end(), Later<Due, Due>);
+        due_before_ = due_.front().before;
     }
 }
 
@@ -52,7 +66,7 @@ void StepList::Remove(Component* c) {
     int32_t& slot = SlotOf(c);
     if (slot == kNone) return;
     if (slot >= 0) {
-        items_[static_cast<size_t>(slot)].c = nullptr;
+        members_[static_cast<size_t>(slot)] = nullptr;
         ++holes_;
     } else {
         added_[AddedIndex(slot)].c = nullptr;
@@ -65,17 +79,21 @@ void StepList::Run(uint64_t seq_limit) {
     Fold();
     running_ = true;
     limit_ = seq_limit;
-    cursor_ = 0;
+    at_ = kNoPlace;
+    visited_ = 0;
     Component* ahead = nullptr;
-    size_t i = 0;
-    while (i < items_.size()) {
-        const uint64_t seq = items_[i].seq;
-        while (!due_.empty() && PopDue(seq, ahead)) Visit(ahead);
-        i = items_[i].run(*this, i);
+    for (size_t s = 0; s < stretches_.size(); ++s) {
+        const size_t end = s + 1 < stretches_.size() ? stretches_[s + 1].begin : members_.size();
+        size_t i = stretches_[s].begin;
+        while (i < end) {
+            while (PopDue(i, ahead)) Visit(ahead);
+            i = stretches_[s].run(*this, i, end);
+        }
     }
-    while (PopDue(seq_limit - 1, ahead)) Visit(ahead);
+    while (PopDue(kNoPlace, ahead)) Visit(ahead);
     running_ = false;
     due_.clear();
+    due_before_ = kNoPlace;
 }
 
 void StepList::Visit(Component* c) {
@@ -93,20 +111,29 @@ void StepList::Visit(Component* c) {
     if (!ComponentSteps::Has(c, pass_)) Remove(c);
 }
 
-bool StepList::PopDue(uint64_t up_to, Component*& out) {
-    while (!due_.empty() && due_.front().seq <= up_to) {
-        std::pop_heap(due_.begin(), due_.end(), Later<Slot, Slot>);
-        Slot s = due_.back();
+bool StepList::PopDue(size_t place, Component*& out) {
+    while (!due_.empty() && due_before_ <= place) {
+        std::pop_heap(due_.begin(), due_.end(), Later<Due, Due>);
+        Due d = due_.back();
         due_.pop_back();
+        due_before_ = due_.empty() ? kNoPlace : due_.front().before;
         // Still listed (it may have been taken off again), and not run yet in this run.
-        if (s.seq <= cursor_) continue;
-        int32_t slot = s.c->step_slot_[pass_];
-        if (slot >= kNone || added_[AddedIndex(slot)].c != s.c) continue;
-        cursor_ = s.seq;
-        out = s.c;
+        if (d.seq <= Cursor()) continue;
+        int32_t slot = d.c->step_slot_[pass_];
+        if (slot >= kNone || added_[AddedIndex(slot)].c != d.c) continue;
+        visited_ = d.seq;
+        out = d.c;
         return true;
     }
     return false;
+}
+
+void StepList::Append(Component* c, uint64_t seq) {
+    const StepRunner run = RunnerOf(c);
+    if (stretches_.empty() || stretches_.back().run != run) stretches_.push_back({members_.size(), run});
+    c->step_slot_[pass_] = static_cast<int32_t>(members_.size());
+    members_.push_back(c);
+    seqs_.push_back(seq);
 }
 
 void StepList::Fold() {
@@ -114,35 +141,39 @@ void StepList::Fold() {
         added_.clear();
         return;
     }
-    std::vector<Slot> fresh;
+    std::vector<Added> fresh;
     fresh.reserve(added_live_);
-    for (const Slot& s : added_)
-        if (s.c) fresh.push_back(s);
+    for (const Added& a : added_)
+        if (a.c) fresh.push_back(a);
     added_.clear();
     added_live_ = 0;
-    std::sort(fresh.begin(), fresh.end(), [](const Slot& a, const Slot& b) { return a.seq < b.seq; });
-    if (holes_ == 0 && (items_.empty() || fresh.empty() || fresh.front().seq > items_.back().seq)) {
+    std::sort(fresh.begin(), fresh.end(), [](const Added& a, const Added& b) { return a.seq < b.seq; });
+    if (holes_ == 0 && (seqs_.empty() || fresh.empty() || fresh.front().seq > seqs_.back())) {
         // The usual case: newly attached components, all behind the listed ones.
-        for (const Slot& s : fresh) {
-            s.c->step_slot_[pass_] = static_cast<int32_t>(items_.size());
-            items_.push_back(s);
-        }
+        for (const Added& a : fresh) Append(a.c, a.seq);
         return;
     }
-    std::vector<Slot> merged;
-    merged.reserve(items_.size() - holes_ + fresh.size());
+    std::vector<Component*> old_members;
+    std::vector<uint64_t> old_seqs;
+    old_members.swap(members_);
+    old_seqs.swap(seqs_);
+    stretches_.clear();
+    members_.reserve(old_members.size() - holes_ + fresh.size());
+    seqs_.reserve(members_.capacity());
     size_t a = 0, b = 0;
-    while (a < items_.size() || b < fresh.size()) {
-        if (a < items_.size() && !items_[a].c) {
+    while (a < old_members.size() || b < fresh.size()) {
+        if (a < old_members.size() && !old_members[a]) {
             ++a;
             continue;
         }
-        bool take_old = b >= fresh.size() || (a < items_.size() && items_[a].seq < fresh[b].seq);
-        const Slot& s = take_old ? items_[a++] : fresh[b++];
-        s.c->step_slot_[pass_] = static_cast<int32_t>(merged.size());
-        merged.push_back(s);
+        if (b >= fresh.size() || (a < old_members.size() && old_seqs[a] < fresh[b].seq)) {
+            Append(old_members[a], old_seqs[a]);
+            ++a;
+        } else {
+            Append(fresh[b].c, fresh[b].seq);
+            ++b;
+        }
     }
-    items_.swap(merged);
     holes_ = 0;
 }
 

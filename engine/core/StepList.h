@@ -9,9 +9,9 @@ class Component;
 class StepList;
 struct ComponentSteps;
 
-// Runs the members of one pass list from place i on while they are of one type, and returns the
-// place where it stopped (at least one past i).
-using StepRunner = size_t (*)(StepList& list, size_t i);
+// Runs the members of one pass list from place i up to `end`, all made as one type, and returns
+// the place where it stopped: `end`, or earlier where a member added during the run is due.
+using StepRunner = size_t (*)(StepList& list, size_t i, size_t end);
 // One runner for each pass (frame, late, physics), made per component type (ComponentSteps).
 struct StepRunners {
     StepRunner pass[3];
@@ -23,7 +23,8 @@ struct StepRunners {
 // A component added during a run behind the one running is reached in that run, as it would be
 // in a walk over every component in attach order; one attached after the run began is not.
 // A run hands each stretch of neighbours of one type to that type's runner, which calls their
-// step without a virtual call where the type lets it (see ComponentSteps).
+// step without a virtual call where the type lets it (see ComponentSteps). The members are kept
+// as a bare array of pointers, so a run reads no more of the list than a loop over a vector.
 class StepList {
 public:
     explicit StepList(int pass) : pass_(pass) {}
@@ -34,7 +35,7 @@ public:
     void Add(Component* c);
     void Remove(Component* c);
     // Members listed now (holes and pending additions included).
-    size_t Size() const { return items_.size() - holes_ + added_live_; }
+    size_t Size() const { return members_.size() - holes_ + added_live_; }
 
     // Runs this pass's step of each member in attach order, for components attached before
     // `seq_limit`. A member whose type turns out not to have this step is taken off.
@@ -42,35 +43,54 @@ public:
 
 private:
     friend struct ComponentSteps;
-    static constexpr size_t kPrefetchAhead = 8;
-    struct Slot {
+    static constexpr size_t kNoPlace = SIZE_MAX;
+    // Members from `begin` to the next stretch's begin are made as one type, run by `run`.
+    struct Stretch {
+        size_t begin;
+        StepRunner run;
+    };
+    struct Added {
         Component* c;
         uint64_t seq;
-        StepRunner run;
+    };
+    // A member added during the run and still ahead: it runs before the member at `before`.
+    struct Due {
+        Component* c;
+        uint64_t seq;
+        size_t before;
     };
     // The runner of a stretch of members made as T (T = Component: any type, called virtually).
     template <typename T, int Pass>
-    static size_t RunStretch(StepList& list, size_t i);
+    static size_t RunStretch(StepList& list, size_t i, size_t end);
     static const StepRunners kVirtualRunners;
-    // Calls the step of a member that is not in items_ (added during the run).
+    StepRunner RunnerOf(const Component* c) const;
+    // Calls the step of a member that is not in members_ (added during the run).
     void Visit(Component* c);
     void Fold();
-    // The next member added during the run at or before attach number up_to and not run yet.
-    bool PopDue(uint64_t up_to, Component*& out);
+    void Append(Component* c, uint64_t seq);
+    // The next due member that runs before place `place` and has not run yet.
+    bool PopDue(size_t place, Component*& out);
+    // The attach number of the member that ran last in this run (0 before the first).
+    uint64_t Cursor() const;
     static uint64_t Seq(const Component* c);
     int32_t& SlotOf(Component* c) const;
 
     int pass_;
-    std::vector<Slot> items_;   // attach order; c is nullptr where a member was taken off
-    std::vector<Slot> added_;   // since the last fold, in any order; nullptr where taken off again
+    std::vector<Component*> members_;  // attach order; nullptr where a member was taken off
+    std::vector<uint64_t> seqs_;       // their attach numbers, holes included
+    std::vector<Stretch> stretches_;
+    std::vector<Added> added_;  // since the last fold, in any order; nullptr where taken off again
     size_t holes_ = 0;
     size_t added_live_ = 0;
-    // While running: the attach number of the member being run, the run's limit, and the
-    // members added during the run that are still ahead (a min-heap by attach number).
+    // While running: the place of the member being run, the attach number of the last due member
+    // run, the run's limit, and the members added during the run that are still ahead (a
+    // min-heap by attach number) with the place the first of them runs before.
     bool running_ = false;
-    uint64_t cursor_ = 0;
+    size_t at_ = kNoPlace;
+    uint64_t visited_ = 0;
     uint64_t limit_ = 0;
-    std::vector<Slot> due_;
+    std::vector<Due> due_;
+    size_t due_before_ = kNoPlace;
 };
 
 }  // namespace Tarnwick

@@ -174,6 +174,48 @@ TEST_P(StepListTest, steps_destroying_their_neighbours_skip_them_in_the_same_pas
     EXPECT_EQ(OneFrame(), (std::vector<std::string>{"a", "b", "e", "f", "g"}));
 }
 
+// Own steps that also call the default ones, with the steps hidden (called virtually) or open
+// (called directly): either way the component stays on its passes.
+class CallsDefault : public Component {
+public:
+    int frames = 0, physics = 0;
+
+protected:
+    void Update() override {
+        ++frames;
+        Component::Update();
+    }
+    void FixedUpdate() override {
+        ++physics;
+        Component::FixedUpdate();
+    }
+};
+class OpenCallsDefault : public CallsDefault {
+public:
+    void Update() override { CallsDefault::Update(); }
+};
+
+TEST(StepListDefaults, a_step_that_calls_the_default_step_keeps_its_place_on_the_pass) {
+    TestWorld world;
+    SceneObject* o = world.GetScene().CreateObject("o");
+    CallsDefault* kinds[] = {o->AddComponent<CallsDefault>(), o->AddComponent<OpenCallsDefault>()};
+    world.Frames(3);
+    int physics[2];
+    for (int k = 0; k < 2; ++k) {
+        physics[k] = kinds[k]->physics;
+        kinds[k]->SetEnabled(false);
+        kinds[k]->SetEnabled(true);
+    }
+    world.Frames(2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(kinds[k]->frames, 5);
+        EXPECT_GT(physics[k], 0);
+        EXPECT_GT(kinds[k]->physics, physics[k]);
+    }
+    EXPECT_EQ(world.GetScene().UpdateListSize(), 2u);
+    EXPECT_EQ(world.GetScene().FixedUpdateListSize(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StepListTest, ::testing::Values(Kinds::Hidden, Kinds::Open, Kinds::Alternating),
                          [](const ::testing::TestParamInfo<Kinds>& info) {
                              switch (info.param) {
