@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace Tarnwick::Bench {
@@ -13,16 +14,24 @@ inline double NowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// One timing of fn, in milliseconds.
+inline double TimeMs(const std::function<void()>& fn) {
+    const double start = NowMs();
+    fn();
+    return NowMs() - start;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // Median of `rounds` timings of fn, in milliseconds.
 inline double MedianMs(int rounds, const std::function<void()>& fn) {
     std::vector<double> t;
-    for (int r = 0; r < rounds; ++r) {
-        double start = NowMs();
-        fn();
-        t.push_back(NowMs() - start);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    for (int r = 0; r < rounds; ++r) t.push_back(TimeMs(fn));
+    return Median(std::move(t));
 }
 
 // One figure with its aim: "name: figure (aim: ...) ok|MISSED".

@@ -24,7 +24,8 @@ public:
 int main() {
     using namespace Tarnwick;
     constexpr int kComponents = 20000;
-    constexpr int kFrames = 200;
+    constexpr int kFrames = 50;
+    constexpr int kRounds = 31;
     EngineConfig config;
     config.seed = 1;
     Engine engine(config);
@@ -39,21 +40,28 @@ int main() {
     }
     engine.RunFrames(10);
     const float dt = 1.f / 60.f;
-    double engine_ms = Bench::MedianMs(7, [&] {
-        for (int f = 0; f < kFrames; ++f) engine.Frame(dt);
-    });
-    double plain_ms = Bench::MedianMs(7, [&] {
-        for (int f = 0; f < kFrames; ++f)
-            for (Trivial* t : all) t->Update();
-    });
     // The same loop through the virtual step, as any dispatch over mixed types must call it:
     // hiding the member pointer from the optimiser keeps the call from being inlined.
     void (Trivial::*step)() = &Trivial::Update;
     asm volatile("" : "+m"(step));
-    double virtual_ms = Bench::MedianMs(7, [&] {
-        for (int f = 0; f < kFrames; ++f)
-            for (Trivial* t : all) (t->*step)();
-    });
+    // The three take turns round by round, so that a machine whose speed drifts (other work,
+    // the caches' share) weighs on each alike; medians of the rounds.
+    std::vector<double> engine_rounds, plain_rounds, virtual_rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        engine_rounds.push_back(Bench::TimeMs([&] {
+            for (int f = 0; f < kFrames; ++f) engine.Frame(dt);
+        }));
+        plain_rounds.push_back(Bench::TimeMs([&] {
+            for (int f = 0; f < kFrames; ++f)
+                for (Trivial* t : all) t->Update();
+        }));
+        virtual_rounds.push_back(Bench::TimeMs([&] {
+            for (int f = 0; f < kFrames; ++f)
+                for (Trivial* t : all) (t->*step)();
+        }));
+    }
+    const double engine_ms = Bench::Median(engine_rounds), plain_ms = Bench::Median(plain_rounds),
+                 virtual_ms = Bench::Median(virtual_rounds);
     double ratio = engine_ms / plain_ms;
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.2fx (%.1f vs %.1f us)", ratio, engine_ms * 1000.0 / kFrames,

@@ -280,18 +280,14 @@ int main(int argc, char** argv) {
             mono_loads.push_back(ms_load);
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double save = median(saves), load = median(loads), copy = median(copies);
+    const double save = Bench::Median(saves), load = Bench::Median(loads), copy = Bench::Median(copies);
     char figure[96];
     std::snprintf(figure, sizeof figure, "%.2fx (%.2f vs %.3f ms)", save / copy, save, copy);
     Bench::Report("save against memcpy + zlib crc32 of the same bytes", figure, "at most 5x", save <= 5 * copy);
     std::snprintf(figure, sizeof figure, "%.2fx (%.2f vs %.3f ms)", load / copy, load, copy);
     Bench::Report("load against memcpy + zlib crc32 of the same bytes", figure, "at most 5x", load <= 5 * copy);
     if (!mono_saves.empty()) {
-        const double ms = median(mono_saves), ml = median(mono_loads);
+        const double ms = Bench::Median(mono_saves), ml = Bench::Median(mono_loads);
         std::snprintf(figure, sizeof figure, "%.0fx faster (%.1f ms)", ms / save, ms);
         Bench::Report("save against .NET's formatter under Mono", figure, "at least 100x", ms >= 100 * save);
         std::snprintf(figure, sizeof figure, "%.0fx faster (%.1f ms)", ml / load, ml);
