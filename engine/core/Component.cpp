@@ -25,6 +25,13 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::PauseUpdate(bool paused) {
+    const uint8_t wanted = static_cast<uint8_t>(paused ? paused_steps_ | kUpdateStep : paused_steps_ & ~kUpdateStep);
+    if (wanted == paused_steps_) return;
+    paused_steps_ = wanted;
+    if (owner_) GetScene().RefreshSteps(this);
+}
+
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !removed_ && owner_ && owner_->ActiveInHierarchy();
 }

@@ -74,6 +74,11 @@ protected:
     // When a collider or trigger of this object first touches another collider. Default: nothing.
     virtual void OnContact(Collider& other) {}
 
+    // Takes this component off the frame pass (true) or puts it back (false) while it stays
+    // enabled: for a frame step that has nothing to do most of the time. Its place in the order
+    // of the pass is kept, and switching the component off and on again does not undo it.
+    void PauseUpdate(bool paused);
+
 private:
     friend class Scene;
     friend class SceneObject;
@@ -98,6 +103,7 @@ private:
     bool enable_sent_ = false;  // OnEnable has been sent and not yet matched by OnDisable
     bool removed_ = false;
     uint8_t steps_ = kAllSteps;
+    uint8_t paused_steps_ = 0;  // steps it has asked to be left out of (PauseUpdate)
     const StepRunners* runners_ = nullptr;  // its type's pass runners; none: called virtually
     uint64_t seq_ = 0;                  // attach order within its scene
     int32_t step_slot_[3] = {-1, -1, -1};  // place in each pass list (see StepList)

@@ -48,7 +48,7 @@ void Scene::RefreshSteps(Component* c) {
     StepList* lists[3] = {&update_list_, &late_list_, &fixed_list_};
     const uint8_t bits[3] = {Component::kUpdateStep, Component::kLateStep, Component::kFixedStep};
     for (int i = 0; i < 3; ++i) {
-        if (runs && (c->steps_ & bits[i])) {
+        if (runs && (c->steps_ & ~c->paused_steps_ & bits[i])) {
             lists[i]->Add(c);
         } else {
             lists[i]->Remove(c);

@@ -45,6 +45,8 @@ void Destructible::Describe(Fields<Destructible>& f) {
 }
 
 void Destructible::OnCreate() {
+    // The frame step only plays a shake: off the frame pass until one starts.
+    PauseUpdate(true);
     shake_center_ = GetTransform().Position();
     unique_id_ = GetComponent<UniqueID>();
     select_ = GetComponent<Selectable>();
@@ -75,6 +77,7 @@ void Destructible::Update() {
         // centre, or the next hit would take the displaced point as its centre.
         t.SetPosition(shake_center_);
         is_shaking_ = false;
+        PauseUpdate(true);
     }
 }
 
@@ -131,6 +134,7 @@ void Destructible::ShakeFX(float intensity, float duration) {
     // A hit during a shake keeps the first centre, or the object would drift with each hit.
     if (!is_shaking_) shake_center_ = GetTransform().Position();
     is_shaking_ = true;
+    PauseUpdate(false);
     shake_timer_ = duration;
     shake_intensity_ = intensity;
 }

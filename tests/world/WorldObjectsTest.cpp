@@ -377,6 +377,35 @@ TEST_F(WorldObjectsTest, separate_hits_leave_the_object_exactly_where_it_stood) 
     }
 }
 
+TEST_F(WorldObjectsTest, a_destructible_is_on_the_frame_pass_only_while_it_shakes) {
+    Destructible* oak = Oak();
+    const Vec3 start = oak->GetTransform().Position();
+    oak->hp = 1000;
+    world->Frames(2);
+    auto listed = [&] { return GetScene().UpdateListSize(); };
+    // Idle: switching it off and on again does not put it on the pass.
+    size_t before = listed();
+    oak->SetEnabled(false);
+    oak->SetEnabled(true);
+    EXPECT_EQ(listed(), before);
+    // A hit puts it on at once; switched off and on while shaking, it stays on and finishes.
+    oak->TakeDamage(1);
+    EXPECT_EQ(listed(), before + 1);
+    world->Frames(3);
+    EXPECT_NE(oak->GetTransform().Position(), start);
+    oak->SetEnabled(false);
+    EXPECT_EQ(listed(), before);
+    oak->SetEnabled(true);
+    EXPECT_EQ(listed(), before + 1);
+    world->Seconds(1.f);
+    EXPECT_FALSE(oak->IsShaking());
+    EXPECT_EQ(oak->GetTransform().Position(), start);
+    // The end of the shake took it off: the next hit puts it on again.
+    before = listed();
+    oak->TakeDamage(1);
+    EXPECT_EQ(listed(), before + 1);
+}
+
 TEST_F(WorldObjectsTest, kill_in_does_nothing_once_the_object_is_gone) {
     Destructible* oak = Oak();
     int deaths = 0;
