@@ -86,7 +86,8 @@ void StepList::Run(uint64_t seq_limit) {
         const size_t end = s + 1 < stretches_.size() ? stretches_[s + 1].begin : members_.size();
         size_t i = stretches_[s].begin;
         while (i < end) {
-            while (PopDue(i, ahead)) Visit(ahead);
+            // Nearly always nothing is due: checked here, without a call per stretch.
+            while (due_before_ <= i && PopDue(i, ahead)) Visit(ahead);
             i = stretches_[s].run(*this, i, end);
         }
     }
