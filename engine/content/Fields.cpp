@@ -48,28 +48,55 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
     return nullptr;
 }
 
-void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
-                          std::initializer_list<std::string_view> skip) const {
-    if (!value.IsObject()) {
-        ctx.Error(value, std::string("expected an object, found ") + JsonValue::KindName(value.kind));
+namespace {
+bool Skipped(const std::string& key, std::initializer_list<std::string_view> skip) {
+    return key == "$schema" || std::find(skip.begin(), skip.end(), key) != skip.end();
+}
+
+bool ExpectObject(const JsonValue& value, ReadContext& ctx) {
+    if (value.IsObject()) return true;
+    ctx.Error(value, std::string("expected an object, found ") + JsonValue::KindName(value.kind));
+    return false;
+}
+
+// The dotted path grows and shrinks in place (every reader puts back the path it was given),
+// so reading a setting makes no new string.
+void ReadMember(const TypeInfo& type, void* self, const std::string& key, const JsonValue& v, const FieldInfo* f,
+                size_t outer, ReadContext& ctx) {
+    ctx.field.resize(outer);
+    if (!f) {
+        ctx.Error(v, "unknown setting '" + key + "' of " + type.name);
         return;
     }
-    // The dotted path grows and shrinks in place (every reader puts back the path it was given),
-    // so reading a setting makes no new string.
+    if (outer) ctx.field += '.';
+    ctx.field += key;
+    f->read(self, v, ctx);
+}
+}  // namespace
+
+void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
+                          std::initializer_list<std::string_view> skip) const {
+    if (!ExpectObject(value, ctx)) return;
     const size_t outer = ctx.field.size();
-    for (auto& [key, v] : value.members) {
-        if (key == "$schema" || std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
-        const FieldInfo* f = FindField(key);
-        if (!f) {
-            ctx.field.resize(outer);
-            ctx.Error(v, "unknown setting '" + key + "' of " + name);
-            continue;
-        }
-        ctx.field.resize(outer);
-        if (outer) ctx.field += '.';
-        ctx.field += key;
-        f->read(self, v, ctx);
-    }
+    for (auto& [key, v] : value.members)
+        if (!Skipped(key, skip)) ReadMember(*this, self, key, v, FindField(key), outer, ctx);
+    ctx.field.resize(outer);
+    if (check) check(self, value, ctx);
+}
+
+std::vector<PlannedSetting> TypeInfo::Plan(const JsonValue& value,
+                                           std::initializer_list<std::string_view> skip) const {
+    std::vector<PlannedSetting> plan;
+    for (auto& [key, v] : value.members)
+        if (!Skipped(key, skip)) plan.push_back({&key, &v, FindField(key)});
+    return plan;
+}
+
+void TypeInfo::ReadPlanned(void* self, const JsonValue& value, std::span<const PlannedSetting> plan,
+                           ReadContext& ctx) const {
+    if (!ExpectObject(value, ctx)) return;
+    const size_t outer = ctx.field.size();
+    for (const PlannedSetting& p : plan) ReadMember(*this, self, *p.key, *p.value, p.field, outer, ctx);
     ctx.field.resize(outer);
     if (check) check(self, value, ctx);
 }

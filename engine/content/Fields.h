@@ -98,6 +98,14 @@ struct MethodInfo {
     std::function<void(void* self)> call;
 };
 
+// One member of an object value with the field it sets, looked up once (TypeInfo::Plan): a
+// template's settings are read into every copy of it, and the lookups are the same each time.
+struct PlannedSetting {
+    const std::string* key;
+    const JsonValue* value;
+    const FieldInfo* field;  // nullptr: not a setting of the type
+};
+
 // A registered type: component, asset or inline value record.
 struct TypeInfo {
     enum class Kind { Component, Asset, Struct };
@@ -124,6 +132,12 @@ struct TypeInfo {
     // those listed in skip.
     void ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
                     std::initializer_list<std::string_view> skip = {}) const;
+    // The members ReadObject would read from value, with their fields (none when value is not
+    // an object). The plan points into value and into this type, which must outlive it.
+    std::vector<PlannedSetting> Plan(const JsonValue& value, std::initializer_list<std::string_view> skip = {}) const;
+    // Reads as ReadObject does, from a plan made of this value.
+    void ReadPlanned(void* self, const JsonValue& value, std::span<const PlannedSetting> plan,
+                     ReadContext& ctx) const;
     nlohmann::json Schema() const;
 };
 

@@ -16,15 +16,18 @@ const std::string& EffectiveName(const TemplateNode& n) {
 }
 
 // Reads settings into a throwaway instance, so that errors show at load time rather than in play.
-void Validate(const TypeInfo* type, const JsonValue& settings, ReadContext& ctx,
-              std::vector<TemplateNode::PathCheck>& checks) {
+// Returns the settings' plan, for reading them into each copy.
+std::vector<PlannedSetting> Validate(const TypeInfo* type, const JsonValue& settings, ReadContext& ctx,
+                                     std::vector<TemplateNode::PathCheck>& checks) {
+    std::vector<PlannedSetting> plan = type->Plan(settings, {"$type"});
     std::unique_ptr<Object> probe = type->create();
     std::vector<ObjectRefRequest> refs;
     auto* saved = ctx.object_refs;
     ctx.object_refs = &refs;
-    type->ReadObject(type->self(probe.get()), settings, ctx, {"$type"});
+    type->ReadPlanned(type->self(probe.get()), settings, plan, ctx);
     ctx.object_refs = saved;
     for (auto& r : refs) checks.push_back({r.path, r.line, r.field});
+    return plan;
 }
 
 bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, const std::string& default_name,
@@ -86,8 +89,7 @@ bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, cons
                     continue;
                 }
                 ctx.field = type->name;
-                Validate(type, c, ctx, checks);
-                out.components.push_back({type, &c});
+                out.components.push_back({type, &c, Validate(type, c, ctx, checks)});
             }
         } else if (key == "overrides") {
             if (!out.instance) {
@@ -108,8 +110,8 @@ bool ParseNodeImpl(const JsonValue& v, TemplateNode& out, ReadContext& ctx, cons
                     ctx.Error(settings, "unknown component type '" + type_name + "'");
                     continue;
                 }
-                Validate(type, settings, ctx, checks);
-                out.overrides.push_back({path, type, &settings, settings.line});
+                std::vector<PlannedSetting> plan = Validate(type, settings, ctx, checks);
+                out.overrides.push_back({path, type, &settings, std::move(plan), settings.line});
             }
         } else if (key == "children") {
             if (!value.IsArray()) {
@@ -204,14 +206,14 @@ SceneObject* TemplateBuilder::Build(const TemplateNode& node, SceneObject* paren
 }
 
 void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
-                                   SceneObject* ref_root) {
+                                   std::span<const PlannedSetting> plan, SceneObject* ref_root) {
     if (ctx_file_ != file_) {
         ctx_.file = *file_;
         ctx_file_ = file_;
     }
     ctx_.field = type->name;
     ctx_.error_count = 0;
-    type->ReadObject(type->self(c), json, ctx_, {"$type"});
+    type->ReadPlanned(type->self(c), json, plan, ctx_);
     for (auto& r : scratch_refs_) refs_.push_back({std::move(r), ref_root, c});
     scratch_refs_.clear();
 }
@@ -236,7 +238,7 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
     }
     // Paths in a template start at its root; in a scene, at a root object's name.
     if (!ref_root && !scene_level) ref_root = obj;
-    if (node.has_name || !node.instance) obj->SetName(node.name);
+    if (node.has_name && node.instance) obj->SetName(node.name);  // otherwise made with it
     Transform& t = obj->GetTransform();
     if (node.has_position || !node.instance) t.SetLocalPosition(node.position);
     if (node.has_rotation || !node.instance) t.SetLocalRotation(node.rotation);
@@ -264,7 +266,7 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
                         });
                     }
                 }
-                ReadSettings(c.get(), o.type, *o.settings, ref_root);
+                ReadSettings(c.get(), o.type, *o.settings, o.plan, ref_root);
                 break;
             }
         }
@@ -274,8 +276,8 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
         auto* c = static_cast<Component*>(made.release());
         c->type_ = spec.type;
         obj->AttachComponent(std::unique_ptr<Component>(c), false);
-        batch_.push_back(c);
-        ReadSettings(c, spec.type, *spec.settings, ref_root);
+        ReadSettings(c, spec.type, *spec.settings, spec.plan, ref_root);
+        batch_.emplace_back(c->CreationOrder(), c);
     }
     for (auto& child : node.children) BuildNode(child, obj, ref_root, scene_level);
     return obj;
@@ -306,9 +308,9 @@ void TemplateBuilder::Finish() {
     refs_.clear();
     for (auto& e : errors_) Log::Error(e);
     errors_.clear();
-    std::vector<Component*> batch;
+    std::vector<std::pair<int, Component*>> batch;
     batch.swap(batch_);
-    scene_.FinishCreation(batch);
+    scene_.FinishKeyedCreation(std::move(batch));
 }
 
 namespace {

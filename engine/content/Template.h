@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/Asset.h"
@@ -8,6 +9,7 @@
 
 namespace Tarnwick {
 
+class Component;
 class ContentStore;
 class Scene;
 class SceneObject;
@@ -19,12 +21,14 @@ struct TemplateNode {
     struct ComponentSpec {
         const TypeInfo* type = nullptr;
         const JsonValue* settings = nullptr;
+        std::vector<PlannedSetting> plan;  // the settings' fields, looked up at load
     };
     // Settings of a component inside an instanced template: "Child/Path/ComponentType".
     struct Override {
         std::string path;
         const TypeInfo* type = nullptr;
         const JsonValue* settings = nullptr;
+        std::vector<PlannedSetting> plan;
         int line = 0;
     };
     struct PathCheck {
@@ -77,7 +81,8 @@ public:
 private:
     SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root,
                            bool scene_level);
-    void ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json, SceneObject* ref_root);
+    void ReadSettings(Component* c, const TypeInfo* type, const JsonValue& json,
+                      std::span<const PlannedSetting> plan, SceneObject* ref_root);
 
     struct PendingRef {
         ObjectRefRequest request;
@@ -93,7 +98,7 @@ private:
     // Reused for every component's settings, so that reading them allocates no names.
     ReadContext ctx_;
     const std::string* ctx_file_ = nullptr;  // the file ctx_.file holds
-    std::vector<Component*> batch_;
+    std::vector<std::pair<int, Component*>> batch_;  // with their CreationOrder
     std::vector<PendingRef> refs_;
     std::vector<ObjectRefRequest> scratch_refs_;
     std::vector<std::string> errors_;

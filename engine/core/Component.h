@@ -108,6 +108,7 @@ private:
     uint64_t seq_ = 0;                  // attach order within its scene
     int32_t step_slot_[3] = {-1, -1, -1};  // place in each pass list (see StepList)
     int32_t start_slot_ = -1;              // place in the scene's list of starts due, -1 none
+    int scene_slot_ = -1;                  // place in the scene's list of its components
 };
 
 // Which frame steps a component type overrides, found at compile time. A step a type does not
@@ -177,6 +178,10 @@ struct ComponentSteps {
         c.runners_ = &kRunnersOf<T>;
     }
 };
+
+inline bool StepList::Contains(const Component* c) const {
+    return c->step_slot_[pass_] != kNone;
+}
 
 template <typename T, int Pass>
 size_t StepList::RunStretch(StepList& list, size_t i, size_t end) {

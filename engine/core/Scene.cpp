@@ -18,7 +18,7 @@ void Scene::Unload() {
     // removal steps may make objects, which go too.
     for (size_t i = 0; i < objects_.size(); ++i) {
         SceneObject* o = objects_[i].get();
-        if (!o->destroying_ && !o->GetTransform().Parent()) DestroyNow(o);
+        if (o && !o->destroying_ && !o->GetTransform().Parent()) DestroyNow(o);
     }
     Sweep();
 }
@@ -26,12 +26,12 @@ void Scene::Unload() {
 SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, name));
     SceneObject* o = objects_.back().get();
+    o->scene_slot_ = static_cast<int>(objects_.size() - 1);
     if (parent && parent->destroying_) {
         // Made under an object already on its way out (from a removal step): it goes with it,
         // rather than outliving its parent.
-        o->destroying_ = true;
+        MarkDestroying(o);
         o->Invalidate();
-        needs_sweep_ = true;
         return o;
     }
     if (parent) o->GetTransform().SetParent(&parent->GetTransform(), false);
@@ -40,7 +40,7 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 
 void Scene::Register(Component* c) {
     c->seq_ = ++attach_seq_;
-    components_.push_back(c);
+    components_.Add(c);
 }
 
 void Scene::RefreshSteps(Component* c) {
@@ -50,33 +50,42 @@ void Scene::RefreshSteps(Component* c) {
     for (int i = 0; i < 3; ++i) {
         if (runs && (c->steps_ & ~c->paused_steps_ & bits[i])) {
             lists[i]->Add(c);
-        } else {
+        } else if (lists[i]->Contains(c)) {
+            // Most components have no step, and are on no list: no call for them.
             lists[i]->Remove(c);
         }
     }
 }
 
 void Scene::FinishCreation(const std::vector<Component*>& batch) {
-    // Each component's order is asked once; most batches need no reordering at all.
-    std::vector<std::pair<int, Component*>> keyed;
+    // Each component's order is asked once.
+    std::vector<KeyedComponent> keyed;
     keyed.reserve(batch.size());
-    bool sorted = true;
-    for (Component* c : batch) {
-        keyed.emplace_back(c->CreationOrder(), c);
-        if (keyed.size() > 1 && keyed[keyed.size() - 2].first > keyed.back().first) sorted = false;
-    }
-    if (!sorted)
+    for (Component* c : batch) keyed.emplace_back(c->CreationOrder(), c);
+    FinishKeyedCreation(std::move(keyed));
+}
+
+void Scene::FinishKeyedCreation(std::vector<KeyedComponent> keyed) {
+    // Most batches need no reordering at all.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A large batch (a scene) is more than the caches hold, and each step reads a component
+    // first at its table of steps: fetched a few components ahead.
+    constexpr size_t kAhead = 8;
+    const size_t n = keyed.size();
     // A creation step may destroy others of its batch: they are marked removed, and their
     // memory stays until the scene's next sweep, which no creation step reaches.
-    for (auto& k : keyed) {
-        Component* c = k.second;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(keyed[i + kAhead].second);
+        Component* c = keyed[i].second;
         if (c->removed_ || c->created_) continue;
         c->created_ = true;
         c->OnCreate();
     }
-    for (auto& k : keyed)
-        if (!k.second->removed_) Enable(k.second);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(keyed[i + kAhead].second);
+        if (!keyed[i].second->removed_) Enable(keyed[i].second);
+    }
 }
 
 void Scene::Enable(Component* c) {
@@ -185,6 +194,15 @@ void Scene::RemoveComponent(Component* c) {
     }
     c->OnRemove();
     c->Invalidate();
+    components_.Remove(c);
+    // An object that stays drops it at the sweep; a going one frees it with itself.
+    if (!c->owner_->destroying_) trimmed_.push_back(c->owner_);
+    needs_sweep_ = true;
+}
+
+void Scene::MarkDestroying(SceneObject* o) {
+    o->destroying_ = true;
+    destroyed_.push_back(o);
     needs_sweep_ = true;
 }
 
@@ -197,7 +215,7 @@ void Scene::DestroyNow(SceneObject* object) {
     if (!object || object->destroying_) return;
     if (object->GetTransform().Children().empty()) {
         // A leaf, as most objects are: no walk, so unloading a large scene makes no lists.
-        object->destroying_ = true;
+        MarkDestroying(object);
         for (size_t i = 0; i < object->components_.size(); ++i) RemoveComponent(object->components_[i].get());
         object->GetTransform().Detach();
         object->Invalidate();
@@ -210,7 +228,7 @@ void Scene::DestroyNow(SceneObject* object) {
         SceneObject* o = stack.back();
         stack.pop_back();
         if (o->destroying_) continue;
-        o->destroying_ = true;
+        MarkDestroying(o);
         subtree.push_back(o);
         auto& children = o->GetTransform().Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -224,7 +242,7 @@ void Scene::DestroyNow(SceneObject* object) {
 }
 
 SceneObject* Scene::FindObject(std::string_view name, bool include_inactive) const {
-    for (auto& o : objects_)
+    for (auto& o : Objects())
         if (!o->destroying_ && o->Name() == name && (include_inactive || o->ActiveInHierarchy()))
             return o.get();
     return nullptr;
@@ -254,22 +272,42 @@ void Scene::EndFrame(double now) {
 void Scene::Sweep() {
     if (!needs_sweep_) return;
     needs_sweep_ = false;
-    components_.erase(
-        std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed_; }),
-        components_.end());
-    for (auto& o : objects_) {
-        if (o->destroying_) continue;
+    // Only what was destroyed is visited: a sweep costs what went, not what the scene holds.
+    for (SceneObject* o : trimmed_) {
+        if (o->destroying_) continue;  // freed whole below
         auto& comps = o->components_;
         for (auto& c : comps)
             if (c->removed_) component_graveyard_.push_back(std::move(c));
-        comps.erase(std::remove(comps.begin(), comps.end(), nullptr), comps.end());
+        std::erase(comps, nullptr);
     }
-    auto dead =
-        std::stable_partition(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroying_; });
-    for (auto it = dead; it != objects_.end(); ++it) graveyard_.push_back(std::move(*it));
-    objects_.erase(dead, objects_.end());
+    trimmed_.clear();
+    if (destroyed_.size() + object_holes_ == objects_.size()) {
+        // Everything goes (an unload): no places to clear one by one.
+        graveyard_.swap(objects_);
+        object_holes_ = 0;
+    } else {
+        for (SceneObject* o : destroyed_) {
+            graveyard_.push_back(std::move(objects_[static_cast<size_t>(o->scene_slot_)]));
+            ++object_holes_;
+        }
+        if (object_holes_ * 2 > objects_.size()) CloseObjectGaps();
+    }
+    destroyed_.clear();
+    components_.CompactIfSparse();
     component_graveyard_.clear();
     graveyard_.clear();
+}
+
+void Scene::CloseObjectGaps() {
+    size_t n = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[i]->scene_slot_ = static_cast<int>(n);
+        if (i != n) objects_[n] = std::move(objects_[i]);
+        ++n;
+    }
+    objects_.resize(n);
+    object_holes_ = 0;
 }
 
 }  // namespace Tarnwick

@@ -2,16 +2,50 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/StepList.h"
 
 namespace Tarnwick {
+
+// The objects of a scene in creation order, read past the places of objects already freed
+// (the scene closes them up once they are many, so that freeing one costs no walk).
+class SceneObjectList {
+public:
+    using Entry = std::unique_ptr<SceneObject>;
+    class Iterator {
+    public:
+        Iterator(const Entry* at, const Entry* end) : at_(at), end_(end) { Skip(); }
+        const Entry& operator*() const { return *at_; }
+        const Entry* operator->() const { return at_; }
+        Iterator& operator++() {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void Skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        const Entry* at_;
+        const Entry* end_;
+    };
+    SceneObjectList(const std::vector<Entry>& entries, size_t holes) : entries_(entries), holes_(holes) {}
+    Iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
+    Iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+    size_t size() const { return entries_.size() - holes_; }
+    bool empty() const { return size() == 0; }
+
+private:
+    const std::vector<Entry>& entries_;
+    size_t holes_;
+};
 
 // The live objects of one loaded scene, and the frame phases that drive them.
 class Scene {
@@ -32,6 +66,10 @@ public:
     // Runs the creation steps of components attached without them (ordered by CreationOrder,
     // then by attach order), then enables them. Loaders call it once per batch.
     void FinishCreation(const std::vector<Component*>& batch);
+    // The same, for components listed with their CreationOrder, asked as they were made (while
+    // their memory was at hand).
+    using KeyedComponent = std::pair<int, Component*>;
+    void FinishKeyedCreation(std::vector<KeyedComponent> keyed);
 
     // Destroys at the end of this frame, or after `delay` seconds. Harmless when repeated.
     void Destroy(SceneObject* object, float delay = 0.f);
@@ -40,41 +78,44 @@ public:
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* component);
 
-    // Live objects in creation order (children included).
-    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+    // Live objects in creation order (children included), and those destroyed in this frame.
+    SceneObjectList Objects() const { return {objects_, object_holes_}; }
     // First live object with this name (active ones unless include_inactive).
     SceneObject* FindObject(std::string_view name, bool include_inactive = false) const;
 
     template <typename T>
     T* FindComponent(bool include_inactive = false) const {
-        for (Component* c : components_)
-            if (!c->IsRemoved() && (include_inactive || c->GetSceneObject().ActiveInHierarchy()))
+        for (Component* c : components_.WithHoles())
+            if (c && !c->IsRemoved() && (include_inactive || c->GetSceneObject().ActiveInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> FindComponents(bool include_inactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (!c->IsRemoved() && (include_inactive || c->GetSceneObject().ActiveInHierarchy()))
+        for (Component* c : components_.WithHoles())
+            if (c && !c->IsRemoved() && (include_inactive || c->GetSceneObject().ActiveInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
 
     template <typename T>
     T& GetSystem() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>()) return *found;
         auto sys = std::make_unique<T>(*this);
         T& ref = *sys;
-        systems_.emplace(std::type_index(typeid(T)), std::move(sys));
+        systems_.push_back({SystemKey<T>(), std::move(sys)});
         system_order_.push_back(&ref);
         return ref;
     }
     template <typename T>
     T* FindSystem() const {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        // A scene has a handful of systems, asked for at every renderer's or collider's
+        // enabling: a scan of a few pointers beats hashing the type's name.
+        const void* key = SystemKey<T>();
+        for (auto& s : systems_)
+            if (s.key == key) return static_cast<T*>(s.system.get());
+        return nullptr;
     }
 
     // Frame phases, in the order the engine runs them.
@@ -111,7 +152,22 @@ private:
     // removed state.
     void RefreshSteps(Component* c);
     void Sweep();
+    // Marks an object as going (its removal steps follow); the next sweep frees it.
+    void MarkDestroying(SceneObject* o);
+    void CloseObjectGaps();
     void QueueMoved(SceneObject& o) { moved_.emplace_back(&o); }
+
+    // One address per system type: a static of an inline function is one object in the whole
+    // program (writable, so that no linker folds two of them together).
+    template <typename T>
+    static const void* SystemKey() {
+        static char key;
+        return &key;
+    }
+    struct SystemEntry {
+        const void* key;
+        std::unique_ptr<SceneSystem> system;
+    };
 
     struct Routine {
         Ref<Component> owner;
@@ -127,8 +183,13 @@ private:
     };
 
     std::string name_;
+    // Creation order, nullptr where an object was freed (object_holes_ of them).
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;  // live components in attach order
+    size_t object_holes_ = 0;
+    SlotList<Component, &Component::scene_slot_> components_;  // live components in attach order
+    // Since the last sweep: objects marked as going, and objects that stay but lost a component.
+    std::vector<SceneObject*> destroyed_;
+    std::vector<SceneObject*> trimmed_;
     uint64_t attach_seq_ = 0;
     StepList update_list_{0};
     StepList late_list_{1};
@@ -141,7 +202,7 @@ private:
     std::vector<PendingDestroy> pending_destroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> component_graveyard_;
-    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+    std::vector<SystemEntry> systems_;
     std::vector<SceneSystem*> system_order_;
     uint64_t routine_seq_ = 0;
     uint64_t routine_pass_ = 0;

@@ -48,7 +48,8 @@ public:
     // Adds without running the creation step (used by loaders that set fields first).
     Component* AttachComponent(std::unique_ptr<Component> component, bool run_creation);
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    using ComponentList = std::vector<std::unique_ptr<Component>, SlabAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& Components() const { return components_; }
 
     template <typename T>
     T* GetComponent() const {
@@ -99,8 +100,9 @@ private:
     Scene& scene_;
     std::string name_;
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     int layer_ = 0;
+    int scene_slot_ = -1;  // place in its scene's list of objects
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroying_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace Tarnwick {
@@ -27,6 +28,25 @@ struct SlabAllocated {
     static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
     static void operator delete(void* block, size_t, std::align_val_t align) noexcept {
         ::operator delete(block, align);
+    }
+};
+
+// A standard allocator over SlabPool, for the small lists each scene object carries (its
+// components): they lie beside the objects instead of in the general heap.
+template <typename T>
+struct SlabAllocator {
+    using value_type = T;
+    SlabAllocator() = default;
+    template <typename U>
+    SlabAllocator(const SlabAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(SlabPool::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { SlabPool::Release(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const SlabAllocator<U>&) const noexcept {
+        return true;
     }
 };
 

@@ -35,6 +35,13 @@ public:
         return items_;
     }
     size_t Size() const { return items_.size() - holes_; }
+    // The members in order, with nullptr in the holes (for walks that may not renumber).
+    const std::vector<T*>& WithHoles() const { return items_; }
+    // Closes the holes once they outnumber the members: a walk over WithHoles() then reads at
+    // most twice the members, and each closing is paid for by as many removals.
+    void CompactIfSparse() {
+        if (holes_ * 2 > items_.size()) Compact();
+    }
     void Compact() {
         if (holes_ == 0) return;
         size_t n = 0;

@@ -6,9 +6,6 @@
 
 namespace Tarnwick {
 namespace {
-// Slot encoding in Component::step_slot_: -1 not listed, >= 0 index in members_, <= -2 index in
-// added_ (as -2 - index).
-constexpr int32_t kNone = -1;
 int32_t AddedSlot(size_t index) {
     return -2 - static_cast<int32_t>(index);
 }
@@ -33,10 +30,6 @@ int32_t& StepList::SlotOf(Component* c) const {
 StepRunner StepList::RunnerOf(const Component* c) const {
     const StepRunners* runners = ComponentSteps::Runners(c);
     return (runners ? runners : &kVirtualRunners)->pass[pass_];
-}
-
-bool StepList::Contains(const Component* c) const {
-    return c->step_slot_[pass_] != kNone;
 }
 
 uint64_t StepList::Cursor() const {

@@ -31,7 +31,7 @@ public:
     StepList(const StepList&) = delete;
     StepList& operator=(const StepList&) = delete;
 
-    bool Contains(const Component* c) const;
+    bool Contains(const Component* c) const;  // inline, in Component.h
     void Add(Component* c);
     void Remove(Component* c);
     // Members listed now (holes and pending additions included).
@@ -44,6 +44,9 @@ public:
 private:
     friend struct ComponentSteps;
     static constexpr size_t kNoPlace = SIZE_MAX;
+    // Component::step_slot_: kNone not listed, >= 0 index in members_, <= -2 index in added_
+    // (as -2 - index).
+    static constexpr int32_t kNone = -1;
     // Members from `begin` to the next stretch's begin are made as one type, run by `run`.
     struct Stretch {
         size_t begin;

@@ -291,6 +291,69 @@ TEST_F(LifecycleTest, what_a_removal_step_makes_on_its_dying_object_goes_with_it
     EXPECT_EQ(scene.Objects().size(), 1u);  // only the keeper
 }
 
+// Freeing leaves places in the scene's lists that are closed up later, in bulk: through every
+// stage of that, the lists read as the live objects and components in creation order.
+TEST_F(LifecycleTest, objects_and_components_stay_in_creation_order_as_destroyed_ones_are_freed) {
+    Scene& scene = world.GetScene();
+    std::vector<SceneObject*> made;
+    std::vector<bool> alive, probed;
+    auto make = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "o" + std::to_string(made.size());
+            SceneObject* o = scene.CreateObject(name);
+            Add(o, name);
+            made.push_back(o);
+            alive.push_back(true);
+            probed.push_back(true);
+        }
+    };
+    auto expect_live = [&](const std::string& stage) {
+        std::vector<std::string> objects, probes, got_objects, got_probes;
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (alive[i]) objects.push_back("o" + std::to_string(i));
+            if (alive[i] && probed[i]) probes.push_back("o" + std::to_string(i));
+        }
+        for (auto& o : scene.Objects()) got_objects.push_back(o->Name());
+        for (Probe* p : scene.FindComponents<Probe>(true)) got_probes.push_back(p->name);
+        EXPECT_EQ(got_objects, objects) << stage;
+        EXPECT_EQ(scene.Objects().size(), objects.size()) << stage;
+        EXPECT_EQ(got_probes, probes) << stage;
+    };
+    auto destroy = [&](size_t i) {
+        scene.Destroy(made[i]);
+        alive[i] = false;
+    };
+    make(40);
+    // A few at a time (places left open), then most of them (the list is closed up), then a
+    // component alone off an object that stays, and new objects behind the rest.
+    destroy(3);
+    destroy(17);
+    world.Frames(1);
+    expect_live("after two");
+    for (size_t i = 0; i < made.size(); ++i)
+        if (alive[i] && i % 4 != 1) destroy(i);
+    world.Frames(1);
+    expect_live("after most");
+    scene.Destroy(made[5]->GetComponent<Probe>());
+    probed[5] = false;
+    world.Frames(1);
+    EXPECT_EQ(made[5]->GetComponent<Probe>(), nullptr);
+    expect_live("after a component alone");
+    make(4);
+    expect_live("after new ones");
+    EXPECT_EQ(scene.FindComponent<Probe>(true)->name, "o1");
+    // Destroying everything left, one by one over frames, ends with an empty scene.
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!alive[i]) continue;
+        destroy(i);
+        world.Frames(1);
+        expect_live("one by one, up to o" + std::to_string(i));
+    }
+    EXPECT_TRUE(scene.Objects().empty());
+    EXPECT_EQ(scene.FindComponent<Probe>(true), nullptr);
+    EXPECT_EQ(Count("o0:remove") + Count("o43:remove"), 2u);
+}
+
 TEST(TransformTest, set_parent_keeps_world_placement_or_local_placement_as_asked) {
     TestWorld world;
     Scene& scene = world.GetScene();
