@@ -1,8 +1,9 @@
 #include "engine/content/Json.h"
 
 #include <charconv>
-#include <deque>
 #include <cstdlib>
+#include <deque>
+#include <unordered_set>
 
 #include "engine/core/Utf8.h"
 
@@ -296,6 +297,22 @@ private:
         }
     }
 
+    // Whether an object already has this key. A few keys are compared one by one; past that a set
+    // takes over, so that a file with a huge object costs time in proportion to its size.
+    static bool Duplicate(const std::vector<std::pair<std::string, JsonValue>>& scratch, size_t first,
+                          const std::string& key, std::unordered_set<std::string>& keys) {
+        constexpr size_t kCompared = 16;
+        const size_t count = scratch.size() - first;
+        if (count < kCompared) {
+            for (size_t m = first; m < scratch.size(); ++m)
+                if (scratch[m].first == key) return true;
+            return false;
+        }
+        if (keys.empty())
+            for (size_t m = first; m < scratch.size(); ++m) keys.insert(scratch[m].first);
+        return !keys.insert(key).second;
+    }
+
     // A deque, so that growing it for a deeper level leaves the lists of the levels above in place.
     template <typename T>
     static std::vector<T>& Scratch(std::deque<std::vector<T>>& by_depth, int depth) {
@@ -320,13 +337,13 @@ private:
         }
         std::vector<std::pair<std::string, JsonValue>>& scratch = Scratch(member_scratch_, depth);
         const size_t first = scratch.size();
+        std::unordered_set<std::string> keys;  // the keys so far, once there are many
         while (true) {
             SkipSpace();
             if (pos_ >= s_.size() || s_[pos_] != '"') return Fail("expected a key string in object");
             std::string key;
             if (!ParseString(key)) return false;
-            for (size_t m = first; m < scratch.size(); ++m)
-                if (scratch[m].first == key) return Fail("duplicate key \"" + key + "\"");
+            if (Duplicate(scratch, first, key, keys)) return Fail("duplicate key \"" + key + "\"");
             SkipSpace();
             if (pos_ >= s_.size() || s_[pos_] != ':') return Fail("expected ':' after key");
             ++pos_;

@@ -167,5 +167,34 @@ TEST(JsonTest, a_key_repeated_in_one_object_is_an_error_at_any_depth_and_in_sibl
     }
 }
 
+// A big object is checked for repeated keys as surely as a small one, and in time that grows
+// with its size (a shared file with one huge object must not stall the game).
+TEST(JsonTest, a_key_repeated_in_a_big_object_is_found_where_it_stands) {
+    auto object = [](int keys, int repeat_at, int repeated) {
+        std::string text = "{";
+        for (int i = 0; i < keys; ++i) {
+            const int k = i == repeat_at ? repeated : i;
+            text += (i ? ",\n" : "") + std::string("\"k") + std::to_string(k) + "\": " + std::to_string(i);
+        }
+        return text + "}";
+    };
+    struct Case {
+        int keys, repeat_at, repeated;
+    };
+    const Case cases[] = {{20, 15, 14}, {20, 16, 0}, {40, 39, 17}, {100000, 99999, 3}, {100000, -1, 0}};
+    for (const Case& c : cases) {
+        JsonParseResult r = ParseJson(object(c.keys, c.repeat_at, c.repeated));
+        if (c.repeat_at < 0) {
+            ASSERT_TRUE(r.value) << r.error;
+            EXPECT_EQ(r.value->members.size(), static_cast<size_t>(c.keys));
+            EXPECT_EQ(r.value->members.back().first, "k" + std::to_string(c.keys - 1));
+            continue;
+        }
+        EXPECT_FALSE(r.value) << c.keys << " keys";
+        EXPECT_EQ(r.error, "duplicate key \"k" + std::to_string(c.repeated) + "\"") << c.keys << " keys";
+        EXPECT_EQ(r.line, c.repeat_at + 1) << c.keys << " keys";  // one key a line
+    }
+}
+
 }  // namespace
 }  // namespace Tarnwick
