@@ -79,8 +79,20 @@ BodyEntry* PhysicsWorld::WantedBody(const Collider& c) {
     return nullptr;
 }
 
+// Bullet's pools of contact records are made and written in full with the world: at their
+// default size (4,096 each) that is 4 MB of fresh memory for every scene. A few hundred cover a
+// scene's contacts; past them Bullet takes memory from the heap.
+namespace {
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
