@@ -49,8 +49,10 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
 }
 
 namespace {
-bool Skipped(const std::string& key, std::initializer_list<std::string_view> skip) {
-    return key == "$schema" || std::find(skip.begin(), skip.end(), key) != skip.end();
+// Compared as views: by length first, and without measuring the literal each time.
+bool Skipped(std::string_view key, std::initializer_list<std::string_view> skip) {
+    constexpr std::string_view kSchema = "$schema";
+    return key == kSchema || std::find(skip.begin(), skip.end(), key) != skip.end();
 }
 
 bool ExpectObject(const JsonValue& value, ReadContext& ctx) {

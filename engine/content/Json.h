@@ -12,7 +12,7 @@ namespace Tarnwick {
 // name the line. Objects keep their keys in file order.
 class JsonValue {
 public:
-    enum class Kind { Null, Bool, Number, String, Array, Object };
+    enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
 
     // Out of line: the members hold JsonValue itself, which is complete only after the class
     // (clang insists).
@@ -23,15 +23,16 @@ public:
     JsonValue& operator=(const JsonValue&);
     JsonValue& operator=(JsonValue&&) noexcept;
 
+    // The small fields share one word (a content tree holds a value per number it lists).
     Kind kind = Kind::Null;
     bool boolean = false;
-    double number = 0;
     bool is_integer = false;  // written without fraction or exponent
+    int line = 0;
+    int column = 0;
+    double number = 0;
     std::string string;
     std::vector<JsonValue> items;                            // Array
     std::vector<std::pair<std::string, JsonValue>> members;  // Object
-    int line = 0;
-    int column = 0;
 
     bool IsNull() const { return kind == Kind::Null; }
     bool IsBool() const { return kind == Kind::Bool; }
