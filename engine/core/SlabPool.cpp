@@ -76,6 +76,9 @@ void* SlabPool::Allocate(size_t size) {
     SizeClass& c = pools.classes[index];
     if (FreeBlock* f = c.free) {
         c.free = f->next;
+        // The next allocation of this size reads the new head: a scene's worth of released
+        // blocks is more than the caches hold, so it is fetched now, while this one is used.
+        __builtin_prefetch(c.free);
         return f;
     }
     if (static_cast<size_t>(c.end - c.cursor) < block) {
