@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,12 @@ public:
     using Entry = std::unique_ptr<SceneObject>;
     class Iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Entry*;
+        using reference = const Entry&;
+        Iterator() = default;
         Iterator(const Entry* at, const Entry* end) : at_(at), end_(end) { Skip(); }
         const Entry& operator*() const { return *at_; }
         const Entry* operator->() const { return at_; }
@@ -27,20 +35,32 @@ public:
             Skip();
             return *this;
         }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
         bool operator==(const Iterator& other) const { return at_ == other.at_; }
 
     private:
         void Skip() {
             while (at_ != end_ && !*at_) ++at_;
         }
-        const Entry* at_;
-        const Entry* end_;
+        const Entry* at_ = nullptr;
+        const Entry* end_ = nullptr;
     };
     SceneObjectList(const std::vector<Entry>& entries, size_t holes) : entries_(entries), holes_(holes) {}
     Iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
     Iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
     size_t size() const { return entries_.size() - holes_; }
     bool empty() const { return size() == 0; }
+    const Entry& front() const { return *begin(); }
+    // The newest object (the places behind it may be open).
+    const Entry& back() const {
+        const Entry* at = entries_.data() + entries_.size();
+        while (!*(at - 1)) --at;
+        return *(at - 1);
+    }
 
 private:
     const std::vector<Entry>& entries_;

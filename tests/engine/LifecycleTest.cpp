@@ -342,6 +342,13 @@ TEST_F(LifecycleTest, objects_and_components_stay_in_creation_order_as_destroyed
     make(4);
     expect_live("after new ones");
     EXPECT_EQ(scene.FindComponent<Probe>(true)->name, "o1");
+    destroy(made.size() - 1);
+    world.Frames(1);
+    expect_live("after the newest");
+    EXPECT_EQ(scene.Objects().back()->Name(), "o42");
+    EXPECT_EQ(std::count_if(scene.Objects().begin(), scene.Objects().end(),
+                            [](const auto& o) { return o->Name() == "o41"; }),
+              1);
     // Destroying everything left, one by one over frames, ends with an empty scene.
     for (size_t i = 0; i < made.size(); ++i) {
         if (!alive[i]) continue;
