@@ -4,6 +4,13 @@
 // process to its report that the frame ran ("ran 1 frames", printed before the game shuts down),
 // so the figure holds the process's start, its libraries, the content and the first frame, and
 // not the tear-down at exit; the whole process is printed beside it. Medians of several runs.
+// The game is started directly, as a player's launcher starts it, not through a shell.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,23 +30,72 @@ struct Times {
     double first_frame = 0, exit = 0;
 };
 
-Times Run(const std::string& command) {
+// The game with these arguments (and these extra environment settings), its output read
+// through a pipe as it comes.
+struct Command {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string Text() const {
+        std::string text;
+        for (auto& e : env) text += e + " ";
+        for (auto& a : args) text += (text.empty() || text.back() == ' ' ? "" : " ") + a;
+        return text;
+    }
+};
+
+Times Run(const Command& command) {
     Times t;
-    const double start = Tarnwick::Bench::NowMs();
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) {
+    std::vector<char*> argv, envp;
+    for (auto& a : command.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : command.env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) {
         g_failed = true;
         return t;
     }
-    char line[512];
-    while (std::fgets(line, sizeof line, p))
-        if (t.first_frame == 0 && std::strncmp(line, "ran 1 frames", 12) == 0)
-            t.first_frame = Tarnwick::Bench::NowMs() - start;
-    const int rc = pclose(p);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    const double start = Tarnwick::Bench::NowMs();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "failed to start: %s\n", command.Text().c_str());
+        g_failed = true;
+        return t;
+    }
+    // Lines are split as they come; the report is found at the start of one.
+    std::string pending;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0) continue;
+        pending.append(buffer, static_cast<size_t>(n));
+        size_t line_end;
+        while ((line_end = pending.find('\n')) != std::string::npos) {
+            if (t.first_frame == 0 && pending.compare(0, 12, "ran 1 frames") == 0)
+                t.first_frame = Tarnwick::Bench::NowMs() - start;
+            pending.erase(0, line_end + 1);
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     t.exit = Tarnwick::Bench::NowMs() - start;
-    if (rc != 0 || t.first_frame == 0) {
-        std::fprintf(stderr, "failed (%d%s): %s\n", rc, t.first_frame == 0 ? ", no first frame" : "",
-                     command.c_str());
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok || t.first_frame == 0) {
+        std::fprintf(stderr, "failed (status %d%s): %s\n", status, t.first_frame == 0 ? ", no first frame" : "",
+                     command.Text().c_str());
         g_failed = true;
     }
     return t;
@@ -62,16 +118,17 @@ int main() {
     using namespace Tarnwick;
     const fs::path data = fs::temp_directory_path() / "tarnwick-bench-startup";
     const std::string app = TARNWICK_APP_PATH;
-    const std::string common = " --frames 1 --seed 1 --verbose --content " TARNWICK_SOURCE_DIR "/content --data-dir " +
-                               data.string();
-    const std::string headless = app + " --headless" + common;
+    const std::vector<std::string> common = {"--frames", "1", "--seed", "1", "--verbose", "--content",
+                                             TARNWICK_SOURCE_DIR "/content", "--data-dir", data.string()};
+    Command headless{{app, "--headless"}, {}};
+    headless.args.insert(headless.args.end(), common.begin(), common.end());
     const fs::path shot = fs::temp_directory_path() / "tarnwick-bench-startup.png";
-    const std::string rendered =
-        "SDL_VIDEODRIVER=offscreen " + app + " --screenshot " + shot.string() + common;
+    Command rendered{{app, "--screenshot", shot.string()}, {"SDL_VIDEODRIVER=offscreen"}};
+    rendered.args.insert(rendered.args.end(), common.begin(), common.end());
     Run(headless);  // the executable and its libraries in the page cache
     struct Case {
         const char* name;
-        const std::string* command;
+        const Command* command;
         bool cold;
         const char* aim;
         double limit;
