@@ -89,6 +89,7 @@ void TypeInfo::ReadObject(void* self, const JsonValue& value, ReadContext& ctx,
 std::vector<PlannedSetting> TypeInfo::Plan(const JsonValue& value,
                                            std::initializer_list<std::string_view> skip) const {
     std::vector<PlannedSetting> plan;
+    plan.reserve(value.members.size());
     for (auto& [key, v] : value.members)
         if (!Skipped(key, skip)) plan.push_back({&key, &v, FindField(key)});
     return plan;
