@@ -38,7 +38,7 @@ struct Command {
     std::string Text() const {
         std::string text;
         for (auto& e : env) text += e + " ";
-        for (auto& a : args) text += (text.empty() || text.back() == ' ' ? "" : " ") + a;
+        for (size_t i = 0; i < args.size(); ++i) text += (i ? " " : "") + args[i];
         return text;
     }
 };

@@ -16,17 +16,17 @@ Scene::~Scene() {
 void Scene::Unload() {
     // Every object gets its removal steps, so that class-wide lists forget them. Index loop:
     // removal steps may make objects, which go too.
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i].get();
+    for (size_t i = 0; i < objects_.WithHoles().size(); ++i) {
+        SceneObject* o = objects_.WithHoles()[i].get();
         if (o && !o->destroying_ && !o->GetTransform().Parent()) DestroyNow(o);
     }
     Sweep();
 }
 
 SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
-    objects_.push_back(std::make_unique<SceneObject>(*this, name));
-    SceneObject* o = objects_.back().get();
-    o->scene_slot_ = static_cast<int>(objects_.size() - 1);
+    auto made = std::make_unique<SceneObject>(*this, name);
+    SceneObject* o = made.get();
+    objects_.Add(std::move(made));
     if (parent && parent->destroying_) {
         // Made under an object already on its way out (from a removal step): it goes with it,
         // rather than outliving its parent.
@@ -281,33 +281,17 @@ void Scene::Sweep() {
         std::erase(comps, nullptr);
     }
     trimmed_.clear();
-    if (destroyed_.size() + object_holes_ == objects_.size()) {
-        // Everything goes (an unload): no places to clear one by one.
-        graveyard_.swap(objects_);
-        object_holes_ = 0;
+    if (destroyed_.size() == objects_.Size()) {
+        // Everything goes (an unload): no places to open one by one.
+        graveyard_ = objects_.TakeAll();
     } else {
-        for (SceneObject* o : destroyed_) {
-            graveyard_.push_back(std::move(objects_[static_cast<size_t>(o->scene_slot_)]));
-            ++object_holes_;
-        }
-        if (object_holes_ * 2 > objects_.size()) CloseObjectGaps();
+        for (SceneObject* o : destroyed_) graveyard_.push_back(objects_.Take(o));
+        objects_.CompactIfSparse();
     }
     destroyed_.clear();
     components_.CompactIfSparse();
     component_graveyard_.clear();
     graveyard_.clear();
-}
-
-void Scene::CloseObjectGaps() {
-    size_t n = 0;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        if (!objects_[i]) continue;
-        objects_[i]->scene_slot_ = static_cast<int>(n);
-        if (i != n) objects_[n] = std::move(objects_[i]);
-        ++n;
-    }
-    objects_.resize(n);
-    object_holes_ = 0;
 }
 
 }  // namespace Tarnwick

@@ -49,10 +49,10 @@ public:
         const Entry* at_ = nullptr;
         const Entry* end_ = nullptr;
     };
-    SceneObjectList(const std::vector<Entry>& entries, size_t holes) : entries_(entries), holes_(holes) {}
+    SceneObjectList(const std::vector<Entry>& entries, size_t size) : entries_(entries), size_(size) {}
     Iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
     Iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
-    size_t size() const { return entries_.size() - holes_; }
+    size_t size() const { return size_; }
     bool empty() const { return size() == 0; }
     const Entry& front() const { return *begin(); }
     // The newest object (the places behind it may be open).
@@ -64,7 +64,7 @@ public:
 
 private:
     const std::vector<Entry>& entries_;
-    size_t holes_;
+    size_t size_;
 };
 
 // The live objects of one loaded scene, and the frame phases that drive them.
@@ -99,7 +99,7 @@ public:
     void DestroyNow(Component* component);
 
     // Live objects in creation order (children included), and those destroyed in this frame.
-    SceneObjectList Objects() const { return {objects_, object_holes_}; }
+    SceneObjectList Objects() const { return {objects_.WithHoles(), objects_.Size()}; }
     // First live object with this name (active ones unless include_inactive).
     SceneObject* FindObject(std::string_view name, bool include_inactive = false) const;
 
@@ -174,7 +174,6 @@ private:
     void Sweep();
     // Marks an object as going (its removal steps follow); the next sweep frees it.
     void MarkDestroying(SceneObject* o);
-    void CloseObjectGaps();
     void QueueMoved(SceneObject& o) { moved_.emplace_back(&o); }
 
     // One address per system type: a static of an inline function is one object in the whole
@@ -203,9 +202,7 @@ private:
     };
 
     std::string name_;
-    // Creation order, nullptr where an object was freed (object_holes_ of them).
-    std::vector<std::unique_ptr<SceneObject>> objects_;
-    size_t object_holes_ = 0;
+    SlotList<SceneObject, &SceneObject::scene_slot_, std::unique_ptr<SceneObject>> objects_;  // creation order
     SlotList<Component, &Component::scene_slot_> components_;  // live components in attach order
     // Since the last sweep: objects marked as going, and objects that stay but lost a component.
     std::vector<SceneObject*> destroyed_;
