@@ -41,10 +41,6 @@ const std::vector<const ConstructionData*>& ConstructionData::GetAll() {
     return construction_data;
 }
 
-bool ConstructionData::HasDurability() const {
-    return durability_type != DurabilityType::None && durability >= 0.1f;
-}
-
 void ConstructionData::Read(const JsonValue& root, ReadContext& ctx) {
     CraftData::Read(root, ctx);
     const JsonValue* v = root.Find("construction_prefab");

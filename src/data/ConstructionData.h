@@ -22,7 +22,7 @@ public:
     static const std::vector<const ConstructionData*>& GetAll();
 
     const ConstructionData* GetConstruction() const override { return this; }
-    bool HasDurability() const;
+    bool HasDurability() const { return durability_type != DurabilityType::None && durability >= 0.1f; }
     void Read(const JsonValue& root, ReadContext& ctx) override;
     // Reports a construction template that lacks what a construction is made of.
     void OnLoaded(ReadContext& ctx) override;

@@ -104,10 +104,6 @@ EquipSlot ItemData::GetEquipType(int index) {
     }
 }
 
-bool ItemData::HasDurability() const {
-    return durability_type != DurabilityType::None && durability >= 0.1f;
-}
-
 int ItemData::GetDurabilityPercent(float current_durability) const {
     float ratio = std::clamp(current_durability / durability, 0.f, 1.f);
     if (ratio != ratio) ratio = 0.f;  // 0/0 for an item without durability

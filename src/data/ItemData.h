@@ -9,6 +9,7 @@
 #include "data/CraftData.h"
 #include "data/DataEnums.h"
 #include "engine/content/Template.h"
+#include "engine/core/TextHash.h"
 
 namespace Tarnwick {
 
@@ -35,7 +36,7 @@ public:
     const ItemData* GetItem() const override { return this; }
 
     // Wears out: a durability type other than None and a full durability of at least 0.1.
-    bool HasDurability() const;
+    bool HasDurability() const { return durability_type != DurabilityType::None && durability >= 0.1f; }
     // current / full, clamped to 0..1, as a whole percentage (halves to even).
     int GetDurabilityPercent(float current_durability) const;
     bool CanBeDropped() const { return item_prefab != nullptr; }
@@ -96,7 +97,7 @@ public:
     // Looked up by string_view without making a string: Get runs for every slot every frame.
     struct IdHash {
         using is_transparent = void;
-        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+        size_t operator()(std::string_view id) const { return static_cast<size_t>(HashText(id)); }
     };
     static std::unordered_map<std::string, const ItemData*, IdHash, std::equal_to<>> item_dict;
 

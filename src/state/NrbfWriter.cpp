@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "state/TextHash.h"
+#include "engine/core/TextHash.h"
 
 namespace Tarnwick {
 using Nrbf::BinaryType;

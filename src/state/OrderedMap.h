@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/TextHash.h"
+#include "engine/core/TextHash.h"
 
 namespace Tarnwick {
 
