@@ -15,6 +15,11 @@ using namespace Tarnwick;
 int main() {
     RegisterGameTypes();
     char figure[64];
+    // Patches are built inside a running game, so the engine (and how it sets up the process)
+    // is there first.
+    EngineConfig config;
+    config.seed = 1;
+    Engine engine(config);
 
     // A 25 x 25 m patch at 0.5 m spacing: 2,601 vertices, 15,000 indices.
     size_t vertices = 0;
@@ -41,9 +46,6 @@ int main() {
                   rebuild_us < 50.0);
 
     // 200 x 200 m of 10 m patches (400), seen from the game camera: culling, sorting, batching.
-    EngineConfig config;
-    config.seed = 1;
-    Engine engine(config);
     Scene& scene = engine.NewEmptyScene("bench");
     SceneObject* field = scene.CreateObject("Field");
     auto* g = field->AddComponent<GrassField>();

@@ -37,6 +37,7 @@ Engine* Engine::Current() {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     g_current = this;
+    Platform::KeepFreedMemory();
     files_ = std::make_shared<FileSource>();
     std::vector<std::string> mount_errors;
     std::vector<std::filesystem::path> mounts{config_.content_dir};

@@ -1,6 +1,9 @@
 #include "engine/platform/Platform.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -188,6 +191,15 @@ bool Platform::ReadFile(const fs::path& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return !in.bad();
+}
+
+void Platform::KeepFreedMemory() {
+#if defined(__GLIBC__)
+    // By default the heap gives back its top once 128 KB are free there, and blocks from 128 KB
+    // up get pages of their own, returned when freed.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
 }
 
 }  // namespace Tarnwick

@@ -42,6 +42,12 @@ public:
     // Removes the temporary files a crashed writer left in dir (names ending in ".tmp"); only
     // safe while holding the folder's DataDirLock. Returns how many were removed.
     static int RemoveStaleTempFiles(const std::filesystem::path& dir);
+
+    // Has the heap keep memory that is freed (up to tens of megabytes) for the next allocation,
+    // instead of handing it back to the system at once: a mesh, list or scene built again
+    // would otherwise fault in and zero fresh pages each time. For the whole process; every
+    // engine asks it at creation.
+    static void KeepFreedMemory();
 };
 
 // Holds a folder for one running game: an advisory lock on <dir>/.lock, released when this
