@@ -1,6 +1,7 @@
 #include "engine/content/Template.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/content/ContentStore.h"
@@ -220,6 +221,7 @@ void TemplateBuilder::ReadSettings(Component* c, const TypeInfo* type, const Jso
 
 SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* parent, SceneObject* ref_root,
                                         bool scene_level) {
+    const size_t first_ref = refs_.size();
     SceneObject* obj;
     if (node.instance && depth_ > 32) {
         errors_.push_back(*file_ + ":" + std::to_string(node.line) + ": templates nested too deep");
@@ -254,16 +256,20 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
                 // Settings read again replace the earlier values, lists included: references
                 // still pending for those settings would undo the override, or write into a list
                 // that is gone. Only overrides read a component twice, so only they look.
-                if (o.settings->IsObject() && !refs_.empty()) {
+                // The target was made by this node, so its references are among those added
+                // since the node began.
+                if (o.settings->IsObject() && refs_.size() > first_ref) {
                     for (auto& [key, value] : o.settings->members) {
                         const std::string field = o.type->name + "." + key;
-                        std::erase_if(refs_, [&](const PendingRef& p) {
+                        auto overridden = [&](const PendingRef& p) {
                             const std::string& f = p.request.field;
                             return p.owner == c.get() &&
                                    (f == field ||
                                     (f.size() > field.size() && f.compare(0, field.size(), field) == 0 &&
                                      (f[field.size()] == '[' || f[field.size()] == '.')));
-                        });
+                        };
+                        const auto from = refs_.begin() + static_cast<std::ptrdiff_t>(first_ref);
+                        refs_.erase(std::remove_if(from, refs_.end(), overridden), refs_.end());
                     }
                 }
                 ReadSettings(c.get(), o.type, *o.settings, o.plan, ref_root);
@@ -284,18 +290,27 @@ SceneObject* TemplateBuilder::BuildNode(const TemplateNode& node, SceneObject* p
 }
 
 void TemplateBuilder::Finish() {
+    // The scene's root objects by name, in creation order: made once, at the first reference
+    // from the scene level, so that a scene with many such references walks its objects once.
+    std::unordered_map<std::string_view, std::vector<SceneObject*>> roots;
+    bool roots_listed = false;
     for (auto& p : refs_) {
         SceneObject* target = nullptr;
         if (p.root) {
             target = p.root->Find(p.request.path);
         } else {
             // Scene level: the path starts with a root object's name.
+            if (!roots_listed) {
+                for (auto& o : scene_.Objects())
+                    if (!o->Parent() && !o->IsDestroying()) roots[o->Name()].push_back(o.get());
+                roots_listed = true;
+            }
             std::string_view path = p.request.path;
             size_t slash = path.find('/');
-            std::string_view head = path.substr(0, slash);
-            for (auto& o : scene_.Objects()) {
-                if (!o->Parent() && !o->IsDestroying() && o->Name() == head) {
-                    target = slash == std::string_view::npos ? o.get() : o->Find(path.substr(slash + 1));
+            auto named = roots.find(path.substr(0, slash));
+            if (named != roots.end()) {
+                for (SceneObject* o : named->second) {
+                    target = slash == std::string_view::npos ? o : o->Find(path.substr(slash + 1));
                     if (target) break;
                 }
             }

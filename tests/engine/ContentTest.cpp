@@ -334,6 +334,27 @@ TEST_F(ContentTest, an_instanced_template_takes_overrides_and_scenes_build_their
     EXPECT_EQ(world->GetScene().Name(), "Test");
 }
 
+// A path from the scene level starts at the first root object of that name under which the rest
+// of the path is found; a bare name is the first root of that name. An object of that name
+// deeper down is no root.
+TEST_F(ContentTest, scene_level_paths_start_at_the_first_root_object_that_holds_them) {
+    Write("Scenes/Test.json", R"({"$type": "Scene", "objects": [
+      {"name": "Camp", "children": [{"name": "Fire"}]},
+      {"name": "Shed", "children": [{"name": "Camp", "children": [{"name": "Box"}]}]},
+      {"name": "Camp", "children": [{"name": "Box"}]},
+      {"name": "Watcher", "components": [{"$type": "TestHolder", "target": "Camp/Box"}]},
+      {"name": "Looker", "components": [{"$type": "TestHolder", "target": "Camp"}]}]})");
+    auto world = Load();
+    ASSERT_TRUE(world->GetEngine().LoadScene("Test"));
+    Scene& scene = world->GetScene();
+    std::vector<SceneObject*> camps;
+    for (auto& o : scene.Objects())
+        if (!o->Parent() && o->Name() == "Camp") camps.push_back(o.get());
+    ASSERT_EQ(camps.size(), 2u);
+    EXPECT_EQ(scene.FindObject("Watcher")->GetComponent<Holder>()->target.Get(), camps[1]->Find("Box"));
+    EXPECT_EQ(scene.FindObject("Looker")->GetComponent<Holder>()->target.Get(), camps[0]);
+}
+
 // A builder names the file it was given (a temporary string here) in messages about its own
 // nodes, and an instanced template's file in messages about what comes from that template,
 // also for nodes after an instance; the settings of every component are read.
