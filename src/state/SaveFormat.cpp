@@ -962,12 +962,14 @@ private:
         uint32_t b = 0;  // string: length
         SlotKind kind = kNone;
     };
-    IdSlot& Slot(int32_t id) {
+    [[gnu::always_inline]] IdSlot& Slot(int32_t id) {
         if (id <= 0 || static_cast<size_t>(id) >= limit_) Leave();
         const auto i = static_cast<size_t>(id);
-        if (i >= ids_.size()) ids_.resize(std::min(limit_, std::max(i + 1, ids_.size() * 2)));
+        if (i >= ids_.size()) [[unlikely]]
+            Grow(i);
         return ids_[i];
     }
+    [[gnu::noinline]] void Grow(size_t i) { ids_.resize(std::min(limit_, std::max(i + 1, ids_.size() * 2))); }
     void Seen(int32_t id) {
         IdSlot& s = Slot(id);
         if (s.kind != kNone) Leave();
@@ -1146,7 +1148,7 @@ private:
 
     // ---- values ----
     // A string member: a new string, one met before, or null (read as empty).
-    std::string_view Str() {
+    [[gnu::always_inline]] std::string_view Str() {
         using RT = Nrbf::RecordType;
         const uint8_t type = RecordType();
         if (type == static_cast<uint8_t>(RT::BinaryObjectString)) {
