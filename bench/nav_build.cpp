@@ -307,8 +307,10 @@ void BM_MeadowNavBuildCached(benchmark::State& state) {
 BENCHMARK(BM_MeadowNavBuildCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeadowNavBuildCached)->Unit(benchmark::kMillisecond);
 
+// Keeps each run's time per iteration for the figures at the end; colours only on a terminal.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> t;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 #include "BenchClock.h"
@@ -194,18 +193,6 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAndChecksum)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, in milliseconds, for the comparison at the end.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the unit asked: ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 fs::path MonoDir() {
     return fs::temp_directory_path() / "tarnwick-bench-mono";
 }
@@ -256,8 +243,7 @@ int main(int argc, char** argv) {
     using namespace Tarnwick;
     benchmark::Initialize(&argc, argv);
     std::printf("record: %zu bytes in the save file\n", Bytes().size());
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::RunSpecifiedBenchmarks();
 
     // The headline figures: ours, the yardstick and Mono's formatter, in alternating rounds so
     // that all three see the same machine load; medians of the rounds.
