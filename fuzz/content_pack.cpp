@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& path : files.List()) {
         // Never a name that is absolute or climbs.
         if (path.empty() || path[0] == '/' || path == ".." || path.rfind("../", 0) == 0 ||
-            path.find("/../") != std::string::npos || path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0)
+            path.find("/../") != std::string::npos ||
+            (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
             std::abort();
         std::string bytes;
         if (!files.Read(path, bytes, error)) {

@@ -97,7 +97,7 @@ private:
     const ContentStore* store_;
     // Reused for every component's settings, so that reading them allocates no names.
     ReadContext ctx_;
-    const std::string* ctx_file_ = nullptr;  // the file ctx_.file holds
+    const std::string* ctx_file_ = nullptr;          // the file ctx_.file holds
     std::vector<std::pair<int, Component*>> batch_;  // with their CreationOrder
     std::vector<PendingRef> refs_;
     std::vector<ObjectRefRequest> scratch_refs_;
@@ -134,7 +134,6 @@ private:
     TemplateNode root_;
     mutable uint64_t object_count_ = 0;  // 0: not counted yet
     mutable bool counting_ = false;      // a count in progress: an instance cycle
-    bool checked_ = false;
 };
 
 }  // namespace Tarnwick

@@ -99,7 +99,7 @@ bool Platform::WriteFileAtomic(const fs::path& path, const std::string& bytes, s
     }
     static std::atomic<unsigned> serial{0};
     fs::path tmp = path;
-    tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    tmp += std::string(".") + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
     // Every way out after the temporary file exists removes it, keeping errno for the message.
     auto drop_tmp = [&](bool close_fd, int fd) {
         int saved = errno;

@@ -22,8 +22,11 @@ RectTransform& RectTransform::On(SceneObject& object) {
 }
 
 RectTransform* RectTransform::Of(const SceneObject& object) {
-    for (auto& c : object.Components())
-        if (!c->IsRemoved() && typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    for (auto& c : object.Components()) {
+        const Component& component = *c;
+        if (!component.IsRemoved() && typeid(component) == typeid(RectTransform))
+            return static_cast<RectTransform*>(c.get());
+    }
     return nullptr;
 }
 

@@ -76,7 +76,7 @@ private:
         Ref<SceneObject> pressed[3];
         Vec2 press_position[3]{};
     };
-    void Send(SceneObject* object, void (*call)(struct PointerHandler&, const PointerEvent&), PointerEvent e);
+    void Send(SceneObject* object, void (*call)(class PointerHandler&, const PointerEvent&), PointerEvent e);
     SceneObject* HandlerObject(const std::vector<Ref<SceneObject>>& chain) const;
 
     std::map<int, PointerState> pointers_;

@@ -309,7 +309,9 @@ TEST_F(ActionEffectsTest, taking_a_construction_back_gives_its_item_with_the_con
         EXPECT_FLOAT_EQ(Data().GetItemSlot(at)->durability, c.expected);
         world->Frames(1);
         EXPECT_FALSE(target);
-        if (c.built) EXPECT_EQ(Data().built_constructions->Count(), 0);
+        if (c.built) {
+            EXPECT_EQ(Data().built_constructions->Count(), 0);
+        }
         if (!c.built) break;  // the scene's box is gone
     }
 }

@@ -124,7 +124,9 @@ TEST_F(Birds, a_crow_culled_in_the_air_lands_rather_than_hang_there) {
         EXPECT_EQ(crow->state, BirdState::Sit);
         EXPECT_NEAR(Pos(crow).y, 0.f, 1e-3f) << "on the floor";
         EXPECT_LE(Math::FlatDistance(Pos(crow), {x, 0, 0}), 4.f * 1.5f) << "around its home";
-        if (c.culled_in == BirdState::FlyDown) EXPECT_LT(Math::Distance(Pos(crow), heading), 1e-3f);
+        if (c.culled_in == BirdState::FlyDown) {
+            EXPECT_LT(Math::Distance(Pos(crow), heading), 1e-3f);
+        }
         EXPECT_TRUE(Shown(crow->sit_model));
         EXPECT_FALSE(Shown(crow->fly_model));
         // Back in view, it sits there until something makes it fly.

@@ -57,7 +57,9 @@ TEST_F(Traps, a_snare_springs_on_the_first_creature_after_its_arming_delay) {
         EXPECT_EQ(trap->triggered, c.springs);
         EXPECT_EQ(Shown(trap->triggered_model), c.springs);
         EXPECT_EQ(Shown(trap->active_model), !c.springs);
-        if (victim) EXPECT_EQ(hp - victim->hp, c.springs ? 50 : 0);
+        if (victim) {
+            EXPECT_EQ(hp - victim->hp, c.springs ? 50 : 0);
+        }
     }
 }
 

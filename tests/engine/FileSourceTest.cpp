@@ -244,7 +244,7 @@ TEST(FileSourceTest, a_model_reads_its_buffers_through_the_file_layer_and_never_
     EXPECT_EQ(good.Parts()[0].mesh->TriangleCount(), 1u);
 
     const std::string secret = (dir.Path() / "secret.bin").string();
-    for (const std::string uri : {std::string("../../secret.bin"), std::string("../../../../../../") + secret,
+    for (const std::string& uri : {std::string("../../secret.bin"), std::string("../../../../../../") + secret,
                                   secret, "file://" + secret}) {
         Model model;
         EXPECT_FALSE(model.Load("Models/tri.gltf", WithUri(uri), &files, error)) << uri;

@@ -104,7 +104,9 @@ TEST_F(ChestAnimTest, the_lid_opens_a_quarter_turn_smoothly_and_closes_again) {
         EXPECT_LT(part, 80.f) << "smoothly, not at once";
         world.Seconds(2.f);
         EXPECT_LT(Angle(lid.LocalRotation(), open), 0.5f);
-        if (outline) EXPECT_LT(Angle(a->chest_lid_outline->GetTransform().LocalRotation(), open), 0.5f);
+        if (outline) {
+            EXPECT_LT(Angle(a->chest_lid_outline->GetTransform().LocalRotation(), open), 0.5f);
+        }
 
         a->SetOpen(false);
         world.Seconds(2.f);

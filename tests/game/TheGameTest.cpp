@@ -366,7 +366,9 @@ TEST_P(StartPlacement, TheCharacterGoesToTheSavedPointOnlyForASaveOfThisScene) {
     Open(c.scene);
     if (PlayerCharacter* pc = PlayerCharacter::Get()) {
         EXPECT_EQ(pc->GetTransform().Position() == saved, c.moved);
-        if (c.moved) EXPECT_EQ(pc->prev_pos, saved) << "a placement is not a step of movement";
+        if (c.moved) {
+            EXPECT_EQ(pc->prev_pos, saved) << "a placement is not a step of movement";
+        }
     }
     ASSERT_TRUE(TheCamera::Get());
     EXPECT_EQ(glm::distance(TheCamera::Get()->GetTargetPos(), saved) < 0.01f, c.moved);

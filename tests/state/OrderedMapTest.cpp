@@ -198,7 +198,9 @@ void ExpectSameAsModel(const std::vector<K>& keys, unsigned seed) {
                     std::find_if(expected.begin(), expected.end(), [&](auto& p) { return p.first == k; });
                 const int* v = map.Find(k);
                 ASSERT_EQ(v != nullptr, e != expected.end()) << "step " << step;
-                if (v) EXPECT_EQ(*v, e->second);
+                if (v) {
+                    EXPECT_EQ(*v, e->second);
+                }
             }
             EXPECT_EQ(map.Count(), static_cast<int>(expected.size()));
             EXPECT_EQ(map.Version(), version);

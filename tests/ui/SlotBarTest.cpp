@@ -361,8 +361,12 @@ TEST_F(SlotBarTest, squares_show_quantity_durability_and_the_spoilage_filter_as_
         ASSERT_TRUE(dura && filter);
         EXPECT_EQ(dura->Enabled() ? dura->GetText() : std::string(), c.dura);
         EXPECT_EQ(filter->Enabled(), c.filter != 0);
-        if (c.filter == 1) EXPECT_EQ(filter->color, TheUI::Get()->filter_yellow);
-        if (c.filter == 2) EXPECT_EQ(filter->color, TheUI::Get()->filter_red);
+        if (c.filter == 1) {
+            EXPECT_EQ(filter->color, TheUI::Get()->filter_yellow);
+        }
+        if (c.filter == 2) {
+            EXPECT_EQ(filter->color, TheUI::Get()->filter_red);
+        }
     }
     slot->SetSlot(I("wood"), 1, 0.f, false);
     EXPECT_FALSE(slot->value->Enabled()) << "a single unit shows no number";

@@ -171,7 +171,9 @@ TEST_F(UIScreenshotTest, a_label_in_six_scripts_draws_every_glyph) {
     TextLayout layout = label->Layout(r->Rect());
     EXPECT_EQ(layout.missing, 0);
     bool cjk = std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    if (cjk) EXPECT_EQ(layout.line_widths.size(), 1u);
+    if (cjk) {
+        EXPECT_EQ(layout.line_widths.size(), 1u);
+    }
     // Every glyph's box has white pixels: canvas (0, 40) is the rectangle's centre, at pixel
     // (320, 140).
     for (const GlyphQuad& q : layout.quads) {

@@ -177,7 +177,7 @@ TEST_F(CanvasTest, a_world_canvas_maps_screen_points_through_the_camera) {
     Scene& scene = world.GetScene();
     UITestKit ui(scene, 1280, 720);
     SceneObject* cam_object = scene.CreateObject("Camera");
-    Camera* cam = cam_object->AddComponent<Camera>();
+    cam_object->AddComponent<Camera>();
     Canvas* wc = ui.MakeCanvas("WorldCanvas");
     wc->render_mode = CanvasRenderMode::World;
     wc->Rect()->size_delta = Vec2(400.f, 200.f);

@@ -97,7 +97,7 @@ TEST_F(DrawListTest, a_camera_canvas_lands_on_the_same_pixels_as_an_overlay_one)
 }
 
 TEST_F(DrawListTest, a_world_canvas_is_drawn_through_the_camera_with_depth_and_before_screen_canvases) {
-    Camera* cam = world.GetScene().CreateObject("Camera")->AddComponent<Camera>();
+    world.GetScene().CreateObject("Camera")->AddComponent<Camera>();
     Canvas* menu = ui.MakeCanvas("Menu", 50);
     menu->render_mode = CanvasRenderMode::World;
     menu->GetTransform().SetPosition(Vec3(0.f, 0.f, -5.f));
