@@ -99,8 +99,12 @@ bool AnimatorController::Resolve(const Report& report) {
 bool AnimatorController::Prepare(std::vector<std::string>* errors) {
     return Resolve([&](const std::string& where, int index, const std::string& message) {
         if (!errors) return;
-        std::string at =
-            where.empty() ? "" : where + (index >= 0 ? "[" + std::to_string(index) + "]" : "") + ": ";
+        std::string at;
+        if (!where.empty()) {
+            at = where;
+            if (index >= 0) at.append("[").append(std::to_string(index)).append("]");
+            at += ": ";
+        }
         errors->push_back(at + message);
     });
 }

@@ -141,7 +141,7 @@ bool SimulatedAds::AddScenario(std::string_view unit_equals_scenario, std::strin
     size_t eq = unit_equals_scenario.find('=');
     std::string unit(Trim(unit_equals_scenario.substr(0, eq)));
     if (eq == std::string_view::npos || unit.empty()) {
-        error = "'" + std::string(unit_equals_scenario) + "' is not UNIT=SCENARIO";
+        error = std::string("'").append(unit_equals_scenario) + "' is not UNIT=SCENARIO";
         return false;
     }
     AdScenario s = default_scenario_;

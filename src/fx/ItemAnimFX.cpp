@@ -16,7 +16,7 @@ void ItemAnimFX::Start() {
     PlayerCharacter* ch = item ? item->GetCharacter() : nullptr;
     character_ = Ref<PlayerCharacter>(ch);
     // Owned by this component: the handler is skipped once the model is gone.
-    if (ch) ch->onTriggerAnim.Add(this, [this](std::string name, float duration) { OnAnim(name, duration); });
+    if (ch) ch->onTriggerAnim.Add(this, [this](const std::string& name, float duration) { OnAnim(name, duration); });
 }
 
 void ItemAnimFX::OnAnim(const std::string& name, float duration) {

@@ -5,7 +5,7 @@
 namespace Tarnwick {
 
 std::string QuaternionData::ToString() const {
-    return "[" + FloatText(x) + ", " + FloatText(y) + ", " + FloatText(z) + ", " + FloatText(w) + "]";
+    return std::string("[") + FloatText(x) + ", " + FloatText(y) + ", " + FloatText(z) + ", " + FloatText(w) + "]";
 }
 
 }  // namespace Tarnwick

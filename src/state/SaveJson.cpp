@@ -290,7 +290,7 @@ std::string SaveJson::DateText(int64_t ticks) {
     int64_t y, m, d;
     CivilFromDays(ticks / kTicksPerDay, y, m, d);
     int64_t rest = ticks % kTicksPerDay;
-    char buf[40];
+    char buf[48];  // 27 characters (the year is clamped above); room for what the compiler fears
     std::snprintf(buf, sizeof(buf), "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%07lld",
                   static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
                   static_cast<long long>(rest / 36'000'000'000),

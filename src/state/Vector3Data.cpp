@@ -5,7 +5,7 @@
 namespace Tarnwick {
 
 std::string Vector3Data::ToString() const {
-    return "[" + FloatText(x) + ", " + FloatText(y) + ", " + FloatText(z) + "]";
+    return std::string("[") + FloatText(x) + ", " + FloatText(y) + ", " + FloatText(z) + "]";
 }
 
 }  // namespace Tarnwick
