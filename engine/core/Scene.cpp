@@ -67,8 +67,9 @@ void Scene::FinishCreation(const std::vector<Component*>& batch) {
 
 void Scene::FinishKeyedCreation(std::vector<KeyedComponent> keyed) {
     // Most batches need no reordering at all.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto by_order = [](const KeyedComponent& a, const KeyedComponent& b) { return a.first < b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), by_order))
+        std::stable_sort(keyed.begin(), keyed.end(), by_order);
     // A large batch (a scene) is more than the caches hold, and each step reads a component
     // first at its table of steps: fetched a few components ahead.
     constexpr size_t kAhead = 8;
